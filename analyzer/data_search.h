@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+namespace jex::analyzer {
+
+// Returns the first match from start in the chosen direction, or start when nothing matches.
+std::int16_t search_samples(std::int16_t start);
+char* format_pattern16(std::uint16_t pattern, std::uint16_t mask, char* buffer);
+
+} // namespace jex::analyzer

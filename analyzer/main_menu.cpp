@@ -1,0 +1,94 @@
+#include "analyzer/main_menu.h"
+
+#include <array>
+
+#include "analyzer/acquisition.h"
+#include "analyzer/analyzer_state.h"
+#include "analyzer/capture_file.h"
+#include "analyzer/setup_screens.h"
+#include "analyzer/state_listing.h"
+#include "analyzer/timing_view.h"
+#include "board/board_config.h"
+#include "board/registers.h"
+#include "console/console.h"
+
+namespace jex::analyzer {
+namespace {
+
+void toggle_trigger_clocks() {
+    state.trigger_clocks = static_cast<std::int16_t>(state.trigger_clocks + 1);
+    if (state.trigger_clocks > 2) state.trigger_clocks = 1;
+}
+
+void start_acquisition() { acquire(state.trigger_pattern, state.trigger_mask, state.clock_code); }
+
+struct MenuEntry {
+    KeyCode key;
+    void (*action)();
+};
+
+constexpr std::array<MenuEntry, 8> kMenu = {{
+    {key::F1, edit_trigger},
+    {key::F2, toggle_trigger_clocks},
+    {key::F3, select_clock},
+    {key::F4, start_acquisition},
+    {key::F5, show_state_listing},
+    {key::F6, show_timing},
+    {key::F7, file_menu},
+    {key::F9, show_info},
+}};
+
+void draw_menu() {
+    char trigger_text[10];
+    char clock_text[40];
+    clear_screen();
+    print_formatted("\n\t\t\tJEX LOGIC ANALYZER Rev 1.0\n\n");
+    print_formatted("\t\t\t16 channels, 8192 samples per capture\n");
+    print_formatted("\t\t\tfunction keys choose, Esc leaves a view\n\n");
+    print_formatted("\t\t\tF1  - trigger %s\n", format_trigger(state.trigger_pattern, state.trigger_mask, trigger_text));
+    print_formatted("\t\t\tF2  - trigger valid for %d clock(s)\n", state.trigger_clocks);
+    print_formatted("\t\t\tF3  - clock %s\n", format_clock(state.clock_code, clock_text));
+    print_formatted("\t\t\tF4  - acquire\n");
+    print_formatted("\t\t\tF5  - state\n");
+    print_formatted("\t\t\tF6  - timing\n");
+    print_formatted("\t\t\tF7  - file\n\n");
+    print_formatted("\t\t\tF9  - INFO\n\n");
+    print_formatted("\t\t\tF10 - exit\n");
+}
+
+} // namespace
+
+void show_info() {
+    clear_screen();
+    print_formatted("\n\n\n\t\t\tJEX LOGIC ANALYZER\n");
+    print_formatted("\t\t\t16 Channels 25 Mhz - build it for $200\n");
+    print_formatted("\n\t\t\tjexlogic - PC software for the board\n");
+    print_formatted("\t\t\tan 8255 interface, 8192 x 16 bit memory\n");
+    print_formatted("\t\t\tsee README for building and wiring\n");
+    read_char();
+}
+
+void main_menu() {
+    for (;;) {
+        draw_menu();
+        KeyCode k = read_key();
+        if (k == key::F10) return;
+        for (const auto& entry : kMenu) {
+            if (entry.key == k) {
+                entry.action();
+                break;
+            }
+        }
+    }
+}
+
+void run_analyzer() {
+    set_start_values();
+    set_trigger_duration_source(&state.trigger_clocks);
+    read_config();
+    update_sample_period();
+    board_init();
+    main_menu();
+}
+
+} // namespace jex::analyzer

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+namespace jex::analyzer {
+
+void edit_trigger();
+void select_clock();
+
+} // namespace jex::analyzer

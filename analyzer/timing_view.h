@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+namespace jex::analyzer {
+
+void show_timing();
+void draw_timing_window(std::int16_t window_start);
+void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, int readout);
+
+} // namespace jex::analyzer

@@ -1,0 +1,42 @@
+#pragma once
+// JEXLOGIC.CFG and the port map derived from it.
+#include <cstdint>
+
+namespace jex {
+
+struct BoardConfig {
+    std::uint16_t port_base;
+    std::int16_t port_spacing;
+    float oscillator_mhz;
+    std::int16_t channel_count;
+};
+
+struct BoardPorts {
+    std::uint16_t port_a;
+    std::uint16_t port_b;
+    std::uint16_t port_c;
+    std::uint16_t port_cntrl;
+};
+
+extern BoardConfig board_config;
+extern BoardPorts board_ports;
+
+namespace config_defaults {
+constexpr std::uint16_t port_base = 0x390;
+constexpr std::int16_t port_spacing = 1;
+constexpr float oscillator_mhz = 40.0f;
+constexpr std::int16_t channel_count = 16;
+} // namespace config_defaults
+
+constexpr const char* kConfigFileName = "JEXLOGIC.CFG";
+
+// Reads JEXLOGIC.CFG from the current directory into board_config and board_ports. A missing
+// file gives the notice, one keystroke and the defaults; a line that is missing or does not
+// convert leaves its field at the default.
+void read_config();
+
+// The four text lines of a configuration, one by one; the same conversions as read_config.
+// Exposed for the fuzz target and tests.
+void apply_config_lines(const char* const lines[4]);
+
+} // namespace jex

@@ -1,0 +1,83 @@
+#include "platform/screen/text_screen.h"
+
+namespace jex::screen {
+
+void TextScreen::clear() {
+    for (auto& row : cells_) row.fill(' ');
+    column_ = 1;
+    row_ = 1;
+    ++generation_;
+}
+
+void TextScreen::move_cursor(int column, int row) {
+    if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+    column_ = column;
+    row_ = row;
+    ++generation_;
+}
+
+void TextScreen::write(std::string_view text) {
+    for (char c : text) output(c);
+    ++generation_;
+}
+
+void TextScreen::put_char(char c) {
+    output(c);
+    ++generation_;
+}
+
+void TextScreen::line_feed() {
+    if (row_ < kRows) {
+        ++row_;
+        return;
+    }
+    for (int r = 1; r < kRows; ++r) cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+    cells_[kRows - 1].fill(' ');
+}
+
+void TextScreen::output(char c) {
+    switch (c) {
+    case '\n':
+        column_ = 1;
+        line_feed();
+        return;
+    case '\r':
+        column_ = 1;
+        return;
+    case '\b':
+        if (column_ > 1) --column_;
+        return;
+    case '\a':
+        return;
+    case '\t':
+        for (int count = 8 - (column_ - 1) % 8; count > 0; --count) output(' ');
+        return;
+    default:
+        break;
+    }
+    unsigned char uc = static_cast<unsigned char>(c);
+    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
+        (uc < 0x20 || uc == 0x7F) ? ' ' : c;
+    if (++column_ > kColumns) {
+        column_ = 1;
+        line_feed();
+    }
+}
+
+std::string TextScreen::line(int row) const {
+    const auto& cells = cells_[static_cast<std::size_t>(row)];
+    std::string out(cells.begin(), cells.end());
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+std::string TextScreen::text() const {
+    std::string out;
+    for (int r = 0; r < kRows; ++r) {
+        out += line(r);
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace jex::screen
