@@ -82,11 +82,12 @@ void main_menu() {
     }
 }
 
-void run_analyzer() {
+void run_analyzer(void (*attach_board)()) {
     set_start_values();
     set_trigger_duration_source(&state.trigger_clocks);
     read_config();
     update_sample_period();
+    if (attach_board) attach_board();
     board_init();
     main_menu();
 }
