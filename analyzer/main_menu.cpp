@@ -62,9 +62,9 @@ void show_info() {
     clear_screen();
     print_formatted("\n\n\n\t\t\tJEX LOGIC ANALYZER\n");
     print_formatted("\t\t\t16 Channels 25 Mhz - build it for $200\n");
-    print_formatted("\n\t\t\tjexlogic - PC software for the board\n");
-    print_formatted("\t\t\tan 8255 interface, 8192 x 16 bit memory\n");
-    print_formatted("\t\t\tsee README for building and wiring\n");
+    print_formatted("\n\t\t\tjexlogic - an open logic analyzer project\n");
+    print_formatted("\t\t\tboard and software by the jexlogic developers\n");
+    print_formatted("\t\t\tbuilding and wiring: see README.md\n");
     read_char();
 }
 

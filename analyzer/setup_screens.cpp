@@ -1,6 +1,104 @@
 #include "analyzer/setup_screens.h"
 
+#include <array>
+
+#include "analyzer/analyzer_state.h"
+#include "board/registers.h"
+#include "console/console.h"
+
 namespace jex::analyzer {
-void edit_trigger() {}
-void select_clock() {}
+namespace {
+
+constexpr int kFieldColumn = 34;
+constexpr int kFieldRow = 5;
+constexpr int kLastPosition = 8;
+constexpr int kGap = 4;
+
+// A digit typed at the edit position: sets or clears the current bit in both words.
+bool apply_digit(std::uint8_t character, std::uint16_t bit) {
+    if (character == '0') {
+        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern & ~bit);
+        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask & ~bit);
+        put_char('0');
+    } else if (character == '1') {
+        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern | bit);
+        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask & ~bit);
+        put_char('1');
+    } else if ((character & 0xDF) == 'X') {
+        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern | bit);
+        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask | bit);
+        put_char('X');
+    } else {
+        return false;
+    }
+    return true;
+}
+
+struct ClockChoice {
+    std::uint8_t scan;
+    std::int16_t code;
+};
+
+constexpr std::array<ClockChoice, 6> kClockChoices = {{
+    {key::scan(key::F1), clock_code::DIV2},
+    {key::scan(key::F2), clock_code::DIV4},
+    {key::scan(key::F3), clock_code::DIV8},
+    {key::scan(key::F4), clock_code::DIV16},
+    {key::scan(key::F5), clock_code::DIV32},
+    {key::scan(key::F6), clock_code::EXTERNAL},
+}};
+
+} // namespace
+
+void edit_trigger() {
+    char text[10];
+    clear_screen();
+    print_formatted("\n\t\t    JEX LOGIC ANALYZER TRIGGER SELECTION\n");
+    move_cursor(kFieldColumn, 4);
+    print_formatted("7654 3210");
+    move_cursor(kFieldColumn, kFieldRow);
+    print_formatted("%s", format_trigger(state.trigger_pattern, state.trigger_mask, text));
+
+    int position = 0;
+    std::uint16_t bit = 0x80;
+    move_cursor(kFieldColumn + position, kFieldRow);
+    for (;;) {
+        KeyCode k = read_key();
+        std::uint8_t character = key::character(k);
+        if (character == 0x0D) return;
+        bool typed = apply_digit(character, bit);
+        if (!typed && key::scan(k) == key::scan(key::Left) && position > 0) {
+            bit = static_cast<std::uint16_t>(bit << 1);
+            if (--position == kGap) --position;
+        }
+        if ((typed || key::scan(k) == key::scan(key::Right)) && position < kLastPosition) {
+            bit = static_cast<std::uint16_t>(bit >> 1);
+            if (++position == kGap) ++position;
+        }
+        move_cursor(kFieldColumn + position, kFieldRow);
+    }
+}
+
+void select_clock() {
+    char text[40];
+    clear_screen();
+    print_formatted("\n\t\t\tJEX LOGIC ANALYZER CLOCK SELECTION\n");
+    print_formatted("\n\t\t\tF1 - %s\n", format_clock(clock_code::DIV2, text));
+    print_formatted("\t\t\tF2 - %s\n", format_clock(clock_code::DIV4, text));
+    print_formatted("\t\t\tF3 - %s\n", format_clock(clock_code::DIV8, text));
+    print_formatted("\t\t\tF4 - %s\n", format_clock(clock_code::DIV16, text));
+    print_formatted("\t\t\tF5 - %s\n", format_clock(clock_code::DIV32, text));
+    print_formatted("\t\t\tF6 - %s\n", format_clock(clock_code::EXTERNAL, text));
+    for (;;) {
+        std::uint8_t scan = key::scan(read_key());
+        for (const auto& choice : kClockChoices) {
+            if (choice.scan == scan) {
+                state.clock_code = choice.code;
+                update_sample_period();
+                return;
+            }
+        }
+    }
+}
+
 } // namespace jex::analyzer

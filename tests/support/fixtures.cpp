@@ -1,6 +1,8 @@
 #include "tests/support/fixtures.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "board/board_config.h"
@@ -12,6 +14,20 @@ namespace jex::testing {
 void use_default_config() {
     const char* lines[4] = {nullptr, nullptr, nullptr, nullptr};
     apply_config_lines(lines);
+}
+
+void expect_golden(const std::string& actual, const std::string& relative_path) {
+    std::filesystem::path path = std::filesystem::path(JEX_SOURCE_DIR) / relative_path;
+    const char* update = std::getenv("JEX_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden file " << path;
+    std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << "golden " << relative_path;
 }
 
 void ConsoleTest::SetUp() {

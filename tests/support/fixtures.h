@@ -37,6 +37,10 @@ private:
     std::filesystem::path previous_;
 };
 
+// Compares a screen with a golden text file (path relative to the source tree). With
+// JEX_UPDATE_GOLDEN=1 in the environment the file is written instead.
+void expect_golden(const std::string& actual, const std::string& relative_path);
+
 // Sets board_config to the defaults and derives board_ports, as a config file of defaults would.
 void use_default_config();
 

@@ -1,0 +1,98 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/line_input.h"
+#include "tests/support/fixtures.h"
+
+namespace jex {
+namespace {
+
+using ConsoleOps = testing::ConsoleTest;
+
+TEST_F(ConsoleOps, ReadCharSplitsExtendedKeysAndReadKeyLeavesTheScanCode) {
+    console.push_keys({key::F1, key::from_char('a'), key::Esc, key::Home, key::F2});
+    EXPECT_EQ(read_char(), 0);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_char(), 0x3B);
+    EXPECT_EQ(read_char(), 'a');
+    EXPECT_EQ(read_char(), 27);
+    EXPECT_EQ(read_char(), 0); // Home: its scan code waits ...
+    EXPECT_EQ(read_key(), key::F2); // ... while the BIOS read goes past it
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_char(), 0x47);
+    EXPECT_FALSE(key_waiting());
+}
+
+TEST_F(ConsoleOps, PrintFormattedAndLongOutput) {
+    print_formatted("\t\t\tF2  - trigger valid for %d clock(s)\n", 2);
+    EXPECT_EQ(console.line(0), std::string(24, ' ') + "F2  - trigger valid for 2 clock(s)");
+    std::string long_text(1000, 'q');
+    print_formatted("%s", long_text.c_str());
+    EXPECT_EQ(console.line(1), std::string(80, 'q'));
+    EXPECT_EQ(console.line(13), std::string(40, 'q'));
+}
+
+TEST_F(ConsoleOps, WordInputEchoesEditsSkipsBlankLinesAndCuts) {
+    console.type("\n   \n  ab");
+    console.push_keys({key::Backspace, key::Left});
+    console.type("cd efg\n");
+    char name[128];
+    read_input_word(name, sizeof name);
+    EXPECT_STREQ(name, "acd");
+    EXPECT_EQ(console.line(2), "  acd efg") << "the typed line is echoed as edited";
+    EXPECT_EQ(console.keys_left(), 0u);
+
+    console.type(std::string(200, 'w') + "\n");
+    read_input_word(name, sizeof name);
+    EXPECT_EQ(std::strlen(name), 127u);
+    char small[4];
+    console.type("abcdef\n");
+    read_input_word(small, sizeof small);
+    EXPECT_STREQ(small, "abc");
+}
+
+TEST_F(ConsoleOps, EscClearsTheLineBeingTyped) {
+    console.type("wrong");
+    console.push_key(key::Esc);
+    console.type("right\n");
+    char name[16];
+    read_input_word(name, sizeof name);
+    EXPECT_STREQ(name, "right");
+    EXPECT_EQ(console.line(0), "right");
+}
+
+TEST_F(ConsoleOps, HexInputKeepsTheValueWhenRejected) {
+    std::uint16_t value = 0x00FF;
+    console.type("xyz\n");
+    read_input_hex(value);
+    EXPECT_EQ(value, 0x00FF);
+    console.type("\n 123 rest\n");
+    read_input_hex(value);
+    EXPECT_EQ(value, 0x0123);
+    EXPECT_EQ(console.keys_left(), 0u) << "the rest of the line is discarded";
+}
+
+TEST(LineInput, HexConversions) {
+    struct Case {
+        const char* line;
+        line_input::Field field;
+        std::uint16_t value;
+    };
+    for (Case c : {Case{"1ff", line_input::Field::converted, 0x01FF}, {"0x1F", line_input::Field::converted, 0x1F},
+                   {"  AbC", line_input::Field::converted, 0xABC}, {"12345", line_input::Field::converted, 0x2345},
+                   {"-1", line_input::Field::converted, 0xFFFF}, {"0xg", line_input::Field::converted, 0},
+                   {"g1", line_input::Field::rejected, 7}, {"+", line_input::Field::rejected, 7},
+                   {"", line_input::Field::blank, 7}, {" \t ", line_input::Field::blank, 7},
+                   {"fffffffffffffffffffff", line_input::Field::converted, 0xFFFF}}) {
+        SCOPED_TRACE(c.line);
+        std::uint16_t value = 7;
+        EXPECT_EQ(line_input::convert_hex(c.line, value), c.field);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+} // namespace
+} // namespace jex
