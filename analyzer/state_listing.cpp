@@ -1,10 +1,115 @@
 #include "analyzer/state_listing.h"
 
+#include <algorithm>
+#include <array>
+
+#include "analyzer/analyzer_state.h"
+#include "analyzer/data_search.h"
+#include "analyzer/sample_bounds.h"
+#include "board/registers.h"
+#include "console/console.h"
+
 namespace jex::analyzer {
-void show_state_listing() {}
-void draw_state_page(std::int16_t) {}
-char* format_binary16(std::uint16_t, char* buffer) {
-    buffer[0] = '\0';
+namespace {
+
+constexpr int kPageRows = 24;
+constexpr int kPageStep = 20;
+constexpr int kMiddleRow = 12; // the 13th row: clock 0 on the start page, the search's start
+constexpr int kStartTop = kTriggerIndex - kMiddleRow;
+
+// The view's rules work on the valid range brought inside the buffer, so a range from a capture
+// file can neither send the page far outside the buffer nor overflow a 16-bit top.
+int first() { return bounded_first_valid(); }
+int last() { return bounded_last_valid(); }
+
+int start_top() { return std::max(kStartTop, first()); }
+int raise_to_first(int top) { return std::max(top, first()); }
+int lower_to_end(int top) { return std::min(top, last() - kPageRows); }
+
+int top_home(int) { return first(); }
+int top_page_up(int top) { return raise_to_first(top - kPageStep); }
+int top_centre(int) { return start_top(); }
+int top_end(int) { return last() - kPageRows; }
+int top_page_down(int top) { return lower_to_end(top + kPageStep); }
+
+struct PageKey {
+    std::uint8_t scan;
+    int (*new_top)(int top);
+};
+
+constexpr std::array<PageKey, 5> kPageKeys = {{
+    {key::scan(key::Home), top_home},
+    {key::scan(key::PgUp), top_page_up},
+    {key::scan(key::Center), top_centre},
+    {key::scan(key::End), top_end},
+    {key::scan(key::PgDn), top_page_down},
+}};
+
+// The upper clamp is applied last, so it wins when the two conflict.
+int top_after_search(int top) {
+    const int found = search_samples(static_cast<std::int16_t>(top + kMiddleRow));
+    return lower_to_end(raise_to_first(found - kMiddleRow));
+}
+
+void print_row(int index, bool external_clock) {
+    char bits[20];
+    const int clock = index - kTriggerIndex;
+    const std::uint16_t sample = state.samples[static_cast<std::size_t>(index)];
+    format_binary16(sample, bits);
+    if (external_clock) {
+        print_formatted("\n%+5d  %04x   %s", clock, static_cast<unsigned>(sample), bits);
+    } else {
+        const double time = static_cast<double>(clock) * static_cast<double>(state.sample_period);
+        print_formatted("\n%+5d%+11.3f     %04x   %s", clock, time, static_cast<unsigned>(sample), bits);
+    }
+}
+
+} // namespace
+
+// A row whose index lies outside the buffer stays blank, so every index keeps its screen row.
+void draw_state_page(std::int16_t top) {
+    const bool external_clock = state.clock_code == clock_code::EXTERNAL;
+    clear_screen();
+    print_formatted("%s", external_clock ? "CLOCK     DATA" : "CLOCK      TIME      DATA");
+    for (int index = top; index < top + kPageRows; ++index) {
+        if (index < 0 || index > kLastIndex) {
+            print_formatted("\n");
+            continue;
+        }
+        print_row(index, external_clock);
+    }
+}
+
+void show_state_listing() {
+    int top = start_top();
+    draw_state_page(static_cast<std::int16_t>(top));
+    for (;;) {
+        const KeyCode k = read_key();
+        if (key::character(k) == 0x1B) return;
+        if (key::upper(k) == 'S') {
+            top = top_after_search(top);
+            draw_state_page(static_cast<std::int16_t>(top));
+        }
+        for (const PageKey& page_key : kPageKeys) {
+            if (page_key.scan != key::scan(k)) continue;
+            top = page_key.new_top(top);
+            draw_state_page(static_cast<std::int16_t>(top));
+        }
+    }
+}
+
+char* format_binary16(std::uint16_t value, char* buffer) {
+    std::uint16_t bit = 0x8000;
+    for (int position = 0; position < 19; ++position) {
+        if (position == 4 || position == 9 || position == 14) {
+            buffer[position] = ' ';
+            continue;
+        }
+        buffer[position] = (value & bit) ? '1' : '0';
+        bit = static_cast<std::uint16_t>(bit >> 1);
+    }
+    buffer[19] = '\0';
     return buffer;
 }
+
 } // namespace jex::analyzer
