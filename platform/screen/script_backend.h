@@ -35,6 +35,7 @@ public:
     // Called before each key is handed out; tests use it to look at the screen as the user saw it.
     std::function<void(const ScriptBackend&)> on_read;
 
+    const TextScreen& model() const { return screen_; }
     std::string text() const { return screen_.text(); }
     std::string line(int row) const { return screen_.line(row); } // 0-based
 
