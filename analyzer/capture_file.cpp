@@ -1,7 +1,87 @@
 #include "analyzer/capture_file.h"
 
+#include "analyzer/analyzer_state.h"
+#include "analyzer/capture_format.h"
+#include "board/board_config.h"
+#include "console/console.h"
+
 namespace jex::analyzer {
-void file_menu() {}
-void save_capture(const char*) {}
-void load_capture(const char*) {}
+namespace {
+
+// Static, like every other record of the program: no 16 KB on the stack, nothing on the heap.
+capture::CaptureImage image;
+capture::FileBytes bytes;
+
+void image_from_state() {
+    image.oscillator_mhz = board_config.oscillator_mhz;
+    image.clock_code = state.clock_code;
+    image.trigger_pattern = state.trigger_pattern;
+    image.trigger_mask = state.trigger_mask;
+    image.trigger_clocks = state.trigger_clocks;
+    image.first_valid = state.first_valid;
+    image.last_valid = state.last_valid;
+    image.samples = state.samples;
+}
+
+// The loaded values stay as the file had them; the views bound what they index.
+void state_from_image() {
+    board_config.oscillator_mhz = image.oscillator_mhz;
+    state.clock_code = image.clock_code;
+    state.trigger_pattern = image.trigger_pattern;
+    state.trigger_mask = image.trigger_mask;
+    state.trigger_clocks = image.trigger_clocks;
+    state.first_valid = image.first_valid;
+    state.last_valid = image.last_valid;
+    state.samples = image.samples;
+}
+
+void report(const char* message) {
+    print_formatted("%s", message);
+    read_char();
+}
+
+} // namespace
+
+void file_menu() {
+    clear_screen();
+    print_formatted("\n\t\t\tJEX LOGIC ANALYZER FILE MENU\n");
+    print_formatted("\n\t\t\tF1  - SAVE DATA FILE\n");
+    print_formatted("\t\t\tF2  - LOAD DATA FILE\n\n");
+    print_formatted("\t\t\tF10 - CANCEL\n\n");
+    KeyCode choice = read_key();
+    if (choice != key::F1 && choice != key::F2) return;
+
+    char name[128];
+    print_formatted("\t\t\tenter file name : ");
+    read_input_word(name, sizeof name);
+    if (choice == key::F1)
+        save_capture(name);
+    else
+        load_capture(name);
+}
+
+void save_capture(const char* name) {
+    image_from_state();
+    capture::encode(image, bytes);
+    // fsync: a save the user was told about should survive a power cut.
+    switch (capture::write_file_safely(name, bytes.data(), bytes.size(), true)) {
+    case capture::FileResult::ok: break;
+    case capture::FileResult::open_failed: report("CAN NOT OPEN FILE - PRESS ANY KEY"); break;
+    case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
+    }
+}
+
+void load_capture(const char* name) {
+    std::size_t size = 0;
+    if (capture::read_file_prefix(name, bytes.data(), bytes.size(), size) != capture::FileResult::ok) {
+        report("CAN NOT OPEN FILE - PRESS ANY KEY");
+        return;
+    }
+    // Fields the file does not reach keep their current values.
+    image_from_state();
+    capture::decode(bytes.data(), size, image);
+    state_from_image();
+    update_sample_period();
+}
+
 } // namespace jex::analyzer

@@ -1,0 +1,53 @@
+#pragma once
+// The capture file's bytes: a 512-byte little-endian header (settings, then a zero reserved
+// block) and the 8192 sample words. Free of the console and of the analyzer's state, so tools
+// outside the analyzer read and write the same files.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace jex::capture {
+
+constexpr std::size_t kSampleCount = 8192;
+constexpr std::size_t kHeaderSize = 512;
+constexpr std::size_t kFieldsSize = 16; // the settings; the rest of the header is reserved
+constexpr std::size_t kFileSize = kHeaderSize + 2 * kSampleCount; // 16,896
+
+// One capture with its settings, in file order.
+struct CaptureImage {
+    float oscillator_mhz;
+    std::int16_t clock_code;
+    std::uint16_t trigger_pattern;
+    std::uint16_t trigger_mask;
+    std::int16_t trigger_clocks;
+    std::int16_t first_valid; // kept as stored: readers bound them before indexing
+    std::int16_t last_valid;
+    std::array<std::uint16_t, kSampleCount> samples;
+};
+
+using FileBytes = std::array<std::uint8_t, kFileSize>;
+
+// The whole file; the reserved block is always zero.
+void encode(const CaptureImage& image, FileBytes& bytes);
+
+// Reads the first size bytes (at most kFileSize count) over image. A field or sample that the
+// bytes do not hold in full keeps its value, so a short file loads what it has.
+void decode(const std::uint8_t* bytes, std::size_t size, CaptureImage& image);
+
+enum class FileResult : std::uint8_t {
+    ok,
+    open_failed,  // nothing was written or read; an existing file is untouched
+    write_failed, // an existing regular file is untouched; a device may have taken part
+};
+
+// Writes data as the whole content of name. A regular file (or a name that does not exist yet)
+// gets a temporary file beside it that is renamed over it only once everything is written, so
+// a failure never leaves a partial file. Anything else (a device, a pipe) is written in place.
+// sync forces the data to the disk before the rename.
+FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync);
+
+// Reads at most capacity bytes from the start of name into buffer; size gets the count read
+// (a short count for a short file or a read error). A directory counts as an open failure.
+FileResult read_file_prefix(const char* name, std::uint8_t* buffer, std::size_t capacity, std::size_t& size);
+
+} // namespace jex::capture

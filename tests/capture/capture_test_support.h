@@ -1,0 +1,60 @@
+#pragma once
+// Shared by the capture tests: a console fixture in a scratch directory, and file helpers.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analyzer/analyzer_state.h"
+#include "analyzer/capture_format.h"
+#include "tests/support/fixtures.h"
+
+namespace jex::testing {
+
+class CaptureTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        analyzer::set_start_values();
+        analyzer::update_sample_period();
+    }
+    ScratchDir dir;
+};
+
+inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> out(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) {
+        out.resize(std::fread(out.data(), 1, out.size(), f));
+        std::fclose(f);
+    }
+    return out;
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// A capture whose every field and sample differs from the start-up state.
+inline capture::CaptureImage distinct_image() {
+    capture::CaptureImage image{};
+    image.oscillator_mhz = 25.0f;
+    image.clock_code = 4;
+    image.trigger_pattern = 0x12A5;
+    image.trigger_mask = 0x3400;
+    image.trigger_clocks = 2;
+    image.first_valid = 100;
+    image.last_valid = 8000;
+    for (std::size_t i = 0; i < capture::kSampleCount; ++i) image.samples[i] = static_cast<std::uint16_t>(0xA000 + i * 7);
+    return image;
+}
+
+inline std::vector<std::uint8_t> file_of(const capture::CaptureImage& image) {
+    capture::FileBytes bytes;
+    capture::encode(image, bytes);
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace jex::testing

@@ -1,0 +1,138 @@
+// A save that cannot finish must keep the old file and say so; one that can keeps the file's
+// place and permissions.
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "analyzer/capture_file.h"
+#include "capture_test_support.h"
+#include "console/key_codes.h"
+
+namespace jex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOld = "an older capture that must survive";
+
+class SaveFailureTest : public CaptureTest {
+protected:
+    // Saves name, which must fail with message, taking exactly one key.
+    void expect_reported_save(const std::string& name, const char* message) {
+        console.screen().clear();
+        console.push_key(key::from_char(' '));
+        analyzer::save_capture(name.c_str());
+        EXPECT_NE(console.text().find(message), std::string::npos) << console.text();
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
+    // The folder holds only what the test put there: no temporary file was left behind.
+    static std::size_t entries(const fs::path& folder) {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+    static std::string contents(const fs::path& file) {
+        auto bytes = read_bytes(file);
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+TEST_F(SaveFailureTest, FullDeviceReportsAWriteFailure) { expect_reported_save("/dev/full", "CAN NOT WRITE FILE - PRESS ANY KEY"); }
+
+TEST_F(SaveFailureTest, NullDeviceTakesTheCaptureInPlace) {
+    analyzer::save_capture("/dev/null");
+    EXPECT_EQ(console.text().find("PRESS ANY KEY"), std::string::npos);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The file size limit stops the write part-way, as a full disk would.
+TEST_F(SaveFailureTest, WriteStoppedPartWayKeepsTheOldFile) {
+    dir.write_file("keep.cap", kOld);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    expect_reported_save("keep.cap", "CAN NOT WRITE FILE - PRESS ANY KEY");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(contents(dir.path() / "keep.cap"), kOld);
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST_F(SaveFailureTest, FullFileSystemKeepsTheOldFile) {
+    fs::path mount_point = dir.path() / "tiny";
+    fs::create_directory(mount_point);
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    {
+        std::FILE* f = std::fopen((mount_point / "keep.cap").c_str(), "wb");
+        std::fputs(kOld, f);
+        std::fclose(f);
+    }
+    expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
+    EXPECT_EQ(entries(mount_point), 1u);
+    ::umount(mount_point.c_str());
+}
+
+// Root writes anywhere, so the save runs in a child that gives up root first.
+TEST_F(SaveFailureTest, FolderWithoutWritePermissionKeepsTheOldFile) {
+    fs::path locked = dir.path() / "locked";
+    fs::create_directory(locked);
+    dir.write_file("locked/keep.cap", kOld);
+    fs::permissions(locked / "keep.cap", fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        console.push_key(key::from_char(' '));
+        analyzer::save_capture((locked / "keep.cap").c_str());
+        bool reported = console.text().find("CAN NOT OPEN FILE - PRESS ANY KEY") != std::string::npos;
+        _exit(reported && console.keys_left() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(locked, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(locked / "keep.cap"), kOld);
+    EXPECT_EQ(entries(locked), 1u);
+}
+
+TEST_F(SaveFailureTest, NewFileFollowsTheUmaskAndAReplacedFileKeepsItsMode) {
+    mode_t previous = umask(027);
+    analyzer::save_capture("new.cap");
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat("new.cap", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    dir.write_file("old.cap", kOld);
+    ASSERT_EQ(chmod("old.cap", 0604), 0);
+    analyzer::save_capture("old.cap");
+    ASSERT_EQ(stat("old.cap", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(info.st_size, 16896);
+}
+
+TEST_F(SaveFailureTest, SavingThroughALinkReplacesTheFileItPointsAt) {
+    fs::create_directory(dir.path() / "store");
+    dir.write_file("store/real.cap", kOld);
+    fs::create_symlink("store/real.cap", dir.path() / "link.cap");
+    analyzer::save_capture("link.cap");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.cap"));
+    EXPECT_EQ(fs::file_size(dir.path() / "store/real.cap"), 16896u);
+    EXPECT_EQ(entries(dir.path() / "store"), 1u);
+}
+
+} // namespace
+} // namespace jex::testing
