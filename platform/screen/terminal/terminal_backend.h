@@ -1,0 +1,65 @@
+#pragma once
+// The console on a real terminal through ncursesw: the 80x25 text model drawn at the top left of
+// the alternate screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel
+// image or as braille cells.
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+
+#include "platform/graphics/presenters.h"
+#include "platform/screen/console_backend.h"
+
+struct screen; // ncurses' SCREEN
+
+namespace jex::terminal {
+
+class TerminalBackend final : public screen::ConsoleBackend {
+public:
+    // Runs newterm on the given streams with the given terminal type (nullptr: $TERM). caps is
+    // what the start-up queries found; it decides how graphics mode is shown.
+    TerminalBackend(std::FILE* in, std::FILE* out, const char* term, const graphics::TerminalCaps& caps);
+    ~TerminalBackend() override; // leaves the alternate screen and restores the terminal modes
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    screen::TextScreen& screen() override { return screen_; }
+    std::uint16_t read_key() override;
+    bool key_waiting() override;
+    void flush() override;
+
+    int enter_graphics(const graphics::Surface& surface) override;
+    void leave_graphics() override;
+
+    // Leaves curses mode for good (idempotent); the destructor calls it.
+    void close();
+    bool too_small() const;
+
+private:
+    void present();          // the model or the surface, then the cursor, then refresh
+    void draw_text();
+    void draw_notice();
+    void present_surface();
+    void send_image();
+    void write_tty(const char* data, std::size_t size);
+    // One getch() result into the queue (resize handled here); false when nothing came.
+    bool take_input(int code);
+    void poll_input();
+
+    ::screen* term_ = nullptr;
+    std::FILE* out_;
+    int out_fd_;
+    graphics::TerminalCaps caps_;
+    screen::TextScreen screen_;
+    std::deque<std::uint16_t> keys_;
+
+    std::uint64_t drawn_generation_ = ~0ull;
+    bool notice_shown_ = false;
+    const graphics::Surface* surface_ = nullptr;
+    graphics::PresenterKind presenter_ = graphics::PresenterKind::braille;
+    std::uint64_t shown_surface_generation_ = ~0ull;
+    bool kitty_used_ = false;
+    long long last_refresh_ms_ = 0;
+    int failed_reads_ = 0;
+};
+
+} // namespace jex::terminal

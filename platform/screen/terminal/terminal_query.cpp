@@ -1,0 +1,140 @@
+#include "platform/screen/terminal/terminal_query.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace jex::terminal {
+namespace {
+
+constexpr std::string_view kQueries =
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\" // kitty: answers "ESC _ G i=31;OK ESC \"
+    "\033[?2;1;0S"                              // XTSMGRAPHICS: sixel area in pixels
+    "\033[c";                                   // DA1
+
+// Parses "n;n;n" up to the final byte; returns how many numbers it read.
+int parse_numbers(std::string_view text, int* numbers, int max) {
+    int count = 0;
+    long value = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 100000) value = 100000;
+        } else if (c == ';') {
+            if (count < max) numbers[count++] = static_cast<int>(value < 0 ? 0 : value);
+            value = -1;
+        } else {
+            break;
+        }
+    }
+    if (value >= 0 && count < max) numbers[count++] = static_cast<int>(value);
+    return count;
+}
+
+// The parameters of the first "CSI ? params final" reply with the given final byte.
+std::string_view private_reply(std::string_view replies, char final_byte) {
+    std::size_t at = 0;
+    while ((at = replies.find("\033[?", at)) != std::string_view::npos) {
+        std::size_t begin = at + 3;
+        std::size_t end = begin;
+        while (end < replies.size() && ((replies[end] >= '0' && replies[end] <= '9') || replies[end] == ';')) ++end;
+        if (end < replies.size() && replies[end] == final_byte) return replies.substr(begin, end - begin);
+        at = begin;
+    }
+    return {};
+}
+
+long long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+std::string_view terminal_queries() { return kQueries; }
+
+bool replies_complete(std::string_view replies) {
+    std::size_t at = 0;
+    while ((at = replies.find("\033[?", at)) != std::string_view::npos) {
+        std::size_t end = at + 3;
+        while (end < replies.size() && ((replies[end] >= '0' && replies[end] <= '9') || replies[end] == ';')) ++end;
+        if (end < replies.size() && replies[end] == 'c') return true;
+        at += 3;
+    }
+    return false;
+}
+
+void parse_replies(std::string_view replies, graphics::TerminalCaps& caps) {
+    caps.kitty = replies.find("\033_Gi=31;OK") != std::string_view::npos;
+    int numbers[32];
+    std::string_view da1 = private_reply(replies, 'c');
+    int count = parse_numbers(da1, numbers, 32);
+    for (int i = 1; i < count; ++i) caps.sixel = caps.sixel || numbers[i] == 4;
+    // XTSMGRAPHICS answer: ? 2 ; status ; width ; height S, status 0 = success.
+    count = parse_numbers(private_reply(replies, 'S'), numbers, 4);
+    if (count == 4 && numbers[0] == 2 && numbers[1] == 0 && caps.columns > 0 && caps.rows > 0) {
+        if (numbers[2] / caps.columns > 0) caps.cell_width = numbers[2] / caps.columns;
+        if (numbers[3] / caps.rows > 0) caps.cell_height = numbers[3] / caps.rows;
+    }
+}
+
+namespace {
+
+std::string read_replies(int in_fd, int timeout_ms) {
+    std::string replies;
+    long long deadline = monotonic_ms() + timeout_ms;
+    while (!replies_complete(replies) && replies.size() < 4096) {
+        long long left = deadline - monotonic_ms();
+        if (left <= 0) break;
+        pollfd p{in_fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[256];
+        ssize_t n = ::read(in_fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        replies.append(buffer, static_cast<std::size_t>(n));
+    }
+    return replies;
+}
+
+void window_size(int fd, graphics::TerminalCaps& caps) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+    caps.columns = ws.ws_col;
+    caps.rows = ws.ws_row;
+    // The pixel size may include a border: round the cell size down.
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        caps.cell_width = ws.ws_xpixel / ws.ws_col;
+        caps.cell_height = ws.ws_ypixel / ws.ws_row;
+    }
+}
+
+} // namespace
+
+graphics::TerminalCaps query_terminal(int in_fd, int out_fd, int timeout_ms) {
+    graphics::TerminalCaps caps;
+    window_size(out_fd, caps);
+    const char* term = std::getenv("TERM");
+    if (!isatty(in_fd) || !isatty(out_fd) || !term || std::strcmp(term, "dumb") == 0) return caps;
+
+    termios saved{};
+    if (tcgetattr(in_fd, &saved) != 0) return caps;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd, TCSANOW, &raw);
+    if (::write(out_fd, kQueries.data(), kQueries.size()) == static_cast<ssize_t>(kQueries.size())) {
+        std::string replies = read_replies(in_fd, timeout_ms);
+        parse_replies(replies, caps);
+    }
+    tcsetattr(in_fd, TCSANOW, &saved);
+    return caps;
+}
+
+} // namespace jex::terminal

@@ -1,0 +1,46 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/screen/terminal/terminal_backend.h"
+#include "platform/screen/terminal/terminal_query.h"
+#include "platform/screen/terminal/terminal_restore.h"
+#include "platform/startup/startup.h"
+
+namespace jex::platform {
+namespace {
+
+constexpr int kQueryTimeoutMs = 200;
+
+terminal::TerminalBackend* backend = nullptr;
+
+void close_terminal() {
+    if (!backend) return;
+    terminal::disarm_terminal_restore();
+    backend->close();
+}
+
+} // namespace
+
+void start_terminal(const char* program_name) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s: needs a terminal\n", program_name);
+        std::exit(2);
+    }
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    // Queries go out before curses owns the terminal, so their replies are not taken for keys.
+    graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+
+    static terminal::TerminalBackend instance(stdin, stdout, nullptr, caps);
+    backend = &instance;
+    char reset[256];
+    terminal::terminfo_reset_sequence(reset, sizeof reset);
+    terminal::arm_terminal_restore(STDOUT_FILENO, saved, reset);
+    std::atexit(close_terminal);
+    screen::install_console(backend);
+}
+
+} // namespace jex::platform
