@@ -1,26 +1,109 @@
+// The bus front end: the four 8255 addresses, each access one bus cycle of simulated time.
 #include "platform/simboard/simboard.h"
 
+#include <cmath>
+
+#include "platform/simboard/board_state.h"
+#include "platform/simboard/i8255.h"
+
 namespace jex::simboard {
+namespace {
 
-struct SimBoardState {
-    BoardConfig config;
-    BoardPorts ports;
-};
+// Beyond this the per-access clock counts stop meaning anything; a faster setting runs at it.
+constexpr double kFastestOscillatorMhz = 100000.0;
 
-SimBoard::SimBoard(const BoardConfig& config, const BoardPorts& ports)
-    : state_(std::make_unique<SimBoardState>(SimBoardState{config, ports})) {}
+double usable_oscillator(float mhz) {
+    if (!std::isfinite(mhz) || mhz <= 0.0f)
+        return 0.0;  // no clock, and no division by it
+    return std::fmin(static_cast<double>(mhz), kFastestOscillatorMhz);
+}
+
+// Port C (or the 8255 mode) changed: the board reacts to its lines' edges.
+void port_c_changed(SimBoardState& s, std::uint8_t before) {
+    const std::uint8_t after = i8255::lines_c(s.ppi);
+    const auto fell = static_cast<std::uint8_t>(before & ~after);
+    const auto rose = static_cast<std::uint8_t>(~before & after);
+    if ((fell & line::LATCH_CONTROL) != 0)
+        latch_control_register(s, i8255::lines_a(s.ppi));
+    if ((fell & line::LATCH_XD) != 0)
+        s.xd = i8255::lines_a(s.ppi);
+    if ((rose & line::SELF) != 0)
+        self_edge(s);
+}
+
+// The board drives port B with the byte whose select is low; two selects low fight, and the
+// low bits win.
+std::uint8_t board_drive_b(const SimBoardState& s) {
+    const std::uint8_t c = i8255::lines_c(s.ppi);
+    const std::uint16_t data = data_word(s);
+    const std::uint16_t status = status_word(s);
+    unsigned value = 0xFF;
+    if ((c & line::DATA_LOW) == 0)
+        value &= data & 0xFFu;
+    if ((c & line::DATA_HIGH) == 0)
+        value &= data >> 8;
+    if ((c & line::STATUS_LOW) == 0)
+        value &= status & 0xFFu;
+    if ((c & line::STATUS_HIGH) == 0)
+        value &= status >> 8;
+    return static_cast<std::uint8_t>(value);
+}
+
+} // namespace
+
+SimBoard::SimBoard(const BoardConfig& config, const BoardPorts& ports) : state_(std::make_unique<SimBoardState>()) {
+    state_->port_a = ports.port_a;
+    state_->port_b = ports.port_b;
+    state_->port_c = ports.port_c;
+    state_->port_cntrl = ports.port_cntrl;
+    state_->oscillator_mhz = usable_oscillator(config.oscillator_mhz);
+    state_->eight_channels = config.channel_count == 8;
+}
+
 SimBoard::~SimBoard() = default;
-void SimBoard::write(std::uint16_t, std::uint8_t) {}
-std::uint8_t SimBoard::read(std::uint16_t) { return 0xFF; }
-void SimBoard::mask_interrupts(bool) {}
-void SimBoard::inject(const Fault&) {}
-void SimBoard::clear_faults() {}
-std::uint64_t SimBoard::elapsed_ns() const { return 0; }
-std::uint16_t SimBoard::status_word() const { return 0; }
-std::uint8_t SimBoard::control_register() const { return 0; }
-std::uint8_t SimBoard::port_c() const { return 0; }
-std::uint16_t SimBoard::memory_word(int) const { return 0; }
-std::uint16_t signal_inputs(std::uint64_t, int) { return 0; }
-const char* uart_text() { return ""; }
+
+void SimBoard::write(std::uint16_t address, std::uint8_t value) {
+    SimBoardState& s = *state_;
+    bus_cycle(s);
+    if (address == s.port_a) {
+        s.ppi.latch_a = value;
+    } else if (address == s.port_b) {
+        s.ppi.latch_b = value;
+    } else if (address == s.port_c) {
+        const std::uint8_t before = i8255::lines_c(s.ppi);
+        s.ppi.latch_c = value;
+        port_c_changed(s, before);
+    } else if (address == s.port_cntrl) {
+        const std::uint8_t before = i8255::lines_c(s.ppi);
+        i8255::write_control(s.ppi, value);
+        port_c_changed(s, before);
+    }
+}
+
+std::uint8_t SimBoard::read(std::uint16_t address) {
+    SimBoardState& s = *state_;
+    bus_cycle(s);
+    if (address == s.port_a)
+        return i8255::read_a(s.ppi);
+    if (address == s.port_b)
+        return i8255::b_is_output(s.ppi) ? s.ppi.latch_b : board_drive_b(s);
+    if (address == s.port_c)
+        return i8255::read_c(s.ppi);
+    return 0xFF;  // the control port and foreign addresses
+}
+
+void SimBoard::mask_interrupts(bool masked) { state_->interrupts_masked = masked; }
+
+void SimBoard::inject(const Fault& fault) { add_fault(state_->faults, fault); }
+void SimBoard::clear_faults() { state_->faults = FaultMasks{}; }
+
+std::uint64_t SimBoard::elapsed_ns() const { return state_->now_ns; }
+std::uint16_t SimBoard::status_word() const { return simboard::status_word(*state_); }
+std::uint8_t SimBoard::control_register() const { return state_->control; }
+std::uint8_t SimBoard::port_c() const { return state_->ppi.latch_c; }
+std::uint16_t SimBoard::memory_word(int address) const { return memory_read(*state_, address & kAddressMask); }
+std::uint8_t SimBoard::xd_register() const { return state_->xd; }
+std::uint8_t SimBoard::pattern_register() const { return state_->pattern; }
+std::uint8_t SimBoard::mode_word() const { return state_->ppi.mode; }
 
 } // namespace jex::simboard

@@ -48,7 +48,10 @@ public:
     std::uint16_t status_word() const;         // what read_address would return now
     std::uint8_t control_register() const;     // what the board latched last
     std::uint8_t port_c() const;               // 8255 port C output latch
-    std::uint16_t memory_word(int address) const;
+    std::uint16_t memory_word(int address) const;  // as the data path delivers it (faults, 8 channels)
+    std::uint8_t xd_register() const;          // the don't-care mask
+    std::uint8_t pattern_register() const;     // XD as the last TRIG rising edge found it
+    std::uint8_t mode_word() const;            // last 8255 mode byte
 
 private:
     std::unique_ptr<SimBoardState> state_;

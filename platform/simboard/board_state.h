@@ -1,0 +1,103 @@
+#pragma once
+// Internal to the simulated board: its whole state and the operations the bus front end,
+// the clocking and the fault injection share.
+#include <array>
+#include <cstdint>
+
+#include "platform/simboard/i8255.h"
+#include "platform/simboard/simboard.h"
+
+namespace jex::simboard {
+
+// Control register bits, as the board latches them from port A.
+namespace ctl {
+constexpr std::uint8_t CLOCK_SELECT = 0x07;
+constexpr std::uint8_t STCH = 0x08, STCH_OFF = 0x00;
+constexpr std::uint8_t DIR = 0x10, DIR_RUN = 0x00;
+constexpr std::uint8_t WR_N = 0x20, WR_ENABLED = 0x00;
+constexpr std::uint8_t TRIG = 0x40;
+constexpr std::uint8_t MR_N = 0x80, MR_HELD = 0x00;
+} // namespace ctl
+
+// Port C lines the board listens to.
+namespace line {
+constexpr std::uint8_t DATA_LOW = 0x01, DATA_HIGH = 0x02;
+constexpr std::uint8_t STATUS_LOW = 0x04, STATUS_HIGH = 0x08;
+constexpr std::uint8_t LATCH_CONTROL = 0x10, LATCH_XD = 0x20;
+constexpr std::uint8_t SELF = 0x80;
+} // namespace line
+
+constexpr int kMemoryWords = 8192;
+constexpr std::uint16_t kAddressMask = 0x1FFF;
+constexpr std::uint16_t kCountMask = 0x3FFF;
+constexpr int kWarmupClocks = 5;          // comparator ignored after reset
+constexpr std::uint32_t kPostTriggerClocks = 4096;
+
+constexpr std::uint64_t kBusCycleNs = 1000;
+constexpr std::uint64_t kTimerPeriodNs = 54925494;  // 18.2 Hz
+constexpr std::uint64_t kTimerStealNs = 30000;
+
+// Faults reduced to masks: a stuck-low bit clears the AND mask, a stuck-high bit sets the OR mask.
+struct FaultMasks {
+    std::uint16_t count_and = kCountMask, count_or = 0;
+    std::uint16_t data_and = 0xFFFF, data_or = 0;
+    std::uint16_t memory_address_and = kAddressMask, memory_address_or = 0;
+    std::uint8_t trigger_and = 0xFF, trigger_or = 0;
+    std::uint8_t divider_pass = 0;  // stages that pass their input through
+    std::uint16_t shorts[16] = {};  // per data bit: the lines wired to it (AND)
+    bool any_short = false;
+    bool never_stops = false;
+    bool reset_keeps_count = false;
+};
+
+struct SimBoardState {
+    // Configuration, copied at construction.
+    std::uint16_t port_a = 0, port_b = 0, port_c = 0, port_cntrl = 0;
+    double oscillator_mhz = 0.0;  // 0: no oscillator
+    bool eight_channels = false;
+
+    i8255::Ppi ppi;
+    std::uint8_t control = 0x00;  // power-up: clock 0, held in reset
+    std::uint8_t xd = 0x00;
+    std::uint8_t pattern = 0x00;
+
+    std::uint16_t address = 0;    // count bits 12..0
+    bool wrapped = false;         // count bit 13
+    bool triggered = false;
+    bool stopped = false;
+    bool last_matched = false;    // for STCH
+    int warmup = 0;               // clocks since reset, up to kWarmupClocks
+    std::uint32_t post_trigger = 0;
+
+    std::uint64_t now_ns = 0;
+    std::uint64_t next_timer_ns = kTimerPeriodNs;
+    bool interrupts_masked = false;
+
+    FaultMasks faults;
+    std::array<std::uint16_t, kMemoryWords> memory{};
+};
+
+// board_logic.cpp
+void latch_control_register(SimBoardState& s, std::uint8_t value);
+bool held_in_reset(const SimBoardState& s);
+std::uint16_t status_word(const SimBoardState& s);
+std::uint16_t data_word(const SimBoardState& s);      // memory word at the current address
+std::uint16_t memory_read(const SimBoardState& s, int address);
+// The word on the board's internal bus when the bus is not fed from the memory.
+bool bus_from_memory(const SimBoardState& s);
+std::uint16_t bus_word(const SimBoardState& s, std::uint64_t t_ns);
+// Runs n clocks; a free-running clock (oscillator, external) stops being passed once the
+// board stops. Returns the clocks the board took.
+std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, bool free_running);
+
+// clocking.cpp
+// One bus cycle: the timer interrupt if due, then the clocks of this cycle.
+void bus_cycle(SimBoardState& s);
+// The SELF line rose.
+void self_edge(SimBoardState& s);
+
+// faults.cpp
+// A fault with a bit outside its range is ignored.
+void add_fault(FaultMasks& masks, const Fault& fault);
+
+} // namespace jex::simboard

@@ -1,0 +1,83 @@
+// Simulated time and the sample clock. The divider chain runs freely from time 0, so the
+// edges of every clock are a function of time alone; clocks are taken a run of constant input
+// at a time, not one by one.
+#include <cmath>
+
+#include "platform/simboard/board_state.h"
+#include "platform/simboard/signal_source.h"
+
+namespace jex::simboard {
+namespace {
+
+enum class Source : std::uint8_t { none, self, oscillator, external };
+
+constexpr std::uint64_t kExternalPeriodNs = 1000;
+constexpr std::uint64_t kExternalRiseNs = 500;  // the counter steps on the falling edge
+
+Source clock_source(const SimBoardState& s) {
+    const int code = s.control & ctl::CLOCK_SELECT;
+    if (code == 0 || code == 2)
+        return Source::self;
+    if (code == 1)
+        return Source::external;
+    return s.oscillator_mhz > 0.0 ? Source::oscillator : Source::none;
+}
+
+// Edges per ns of the divided oscillator for codes 7..3; a stage that passes its input
+// through takes one halving out of every output after it.
+double oscillator_rate(const SimBoardState& s) {
+    const int stage = 7 - (s.control & ctl::CLOCK_SELECT);  // 0: /2 .. 4: /32
+    int halvings = 0;
+    for (int i = 0; i <= stage; ++i)
+        if ((s.faults.divider_pass & (1 << i)) == 0)
+            ++halvings;
+    return s.oscillator_mhz / 1000.0 / static_cast<double>(1 << halvings);
+}
+
+// Edges of the free-running clock that come before t.
+std::uint64_t edges_before(Source source, double rate, std::uint64_t t) {
+    if (source == Source::external)
+        return t <= kExternalRiseNs ? 0 : (t - kExternalRiseNs - 1) / kExternalPeriodNs + 1;
+    return static_cast<std::uint64_t>(std::ceil(static_cast<double>(t) * rate));
+}
+
+void advance_to(SimBoardState& s, std::uint64_t end) {
+    const Source source = clock_source(s);
+    const bool free_running = source == Source::oscillator || source == Source::external;
+    if (!free_running || held_in_reset(s) || s.stopped) {
+        s.now_ns = end;
+        return;
+    }
+    const double rate = source == Source::oscillator ? oscillator_rate(s) : 0.0;
+    const bool sampling_inputs = !bus_from_memory(s) && (s.control & ctl::DIR) == ctl::DIR_RUN;
+    std::uint64_t from = s.now_ns;
+    std::uint64_t edges_from = edges_before(source, rate, from);
+    while (from < end && !s.stopped) {
+        const std::uint64_t to = sampling_inputs ? std::min(end, next_signal_change(from)) : end;
+        const std::uint64_t edges_to = edges_before(source, rate, to);
+        run_clocks(s, from, edges_to - edges_from, true);
+        from = to;
+        edges_from = edges_to;
+    }
+    s.now_ns = end;
+}
+
+} // namespace
+
+void bus_cycle(SimBoardState& s) {
+    if (!s.interrupts_masked && s.now_ns >= s.next_timer_ns) {
+        // The timer interrupt's handler holds the bus for a while.
+        advance_to(s, s.now_ns + kTimerStealNs);
+        s.next_timer_ns += kTimerPeriodNs;
+        if (s.next_timer_ns <= s.now_ns)
+            s.next_timer_ns = s.now_ns + kTimerPeriodNs;
+    }
+    advance_to(s, s.now_ns + kBusCycleNs);
+}
+
+void self_edge(SimBoardState& s) {
+    if (clock_source(s) == Source::self)
+        run_clocks(s, s.now_ns, 1, false);
+}
+
+} // namespace jex::simboard
