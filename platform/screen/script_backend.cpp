@@ -14,6 +14,15 @@ std::uint16_t ScriptBackend::read_key() {
     return key;
 }
 
+bool ScriptBackend::key_waiting() {
+    ++key_waiting_calls;
+    if (key_waiting_delay > 0) {
+        --key_waiting_delay;
+        return false;
+    }
+    return !keys_.empty();
+}
+
 void ScriptBackend::type(std::string_view text) {
     for (char c : text) {
         KeyCode k = key::from_char(c);

@@ -21,7 +21,7 @@ class ScriptBackend final : public ConsoleBackend {
 public:
     TextScreen& screen() override { return screen_; }
     std::uint16_t read_key() override;
-    bool key_waiting() override { return !keys_.empty(); }
+    bool key_waiting() override;
 
     int enter_graphics(const graphics::Surface& surface) override;
     void leave_graphics() override;
@@ -31,6 +31,9 @@ public:
     // Each character as its BIOS word (US layout scan code); '\n' is Enter.
     void type(std::string_view text);
     std::size_t keys_left() const { return keys_.size(); }
+    // The queued keys stay unseen by key_waiting for this many more calls (a key pressed later).
+    int key_waiting_delay = 0;
+    int key_waiting_calls = 0;
 
     // Called before each key is handed out; tests use it to look at the screen as the user saw it.
     std::function<void(const ScriptBackend&)> on_read;

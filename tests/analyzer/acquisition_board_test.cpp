@@ -1,0 +1,109 @@
+// Whole acquisitions on the simulated board.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "analyzer/acquisition.h"
+#include "analyzer/analyzer_state.h"
+#include "board/board_config.h"
+#include "board/registers.h"
+#include "console/key_codes.h"
+#include "platform/simboard/simboard.h"
+#include "tests/support/fixtures.h"
+
+namespace jex::analyzer {
+namespace {
+
+class AcquisitionBoardTest : public testing::ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        board = std::make_unique<simboard::SimBoard>(board_config, board_ports);
+        ports::install_bus(board.get());
+        set_start_values();
+        set_trigger_duration_source(&state.trigger_clocks);
+        update_sample_period();
+        board_init();
+    }
+    static bool matches(std::uint16_t sample, std::uint16_t pattern, std::uint16_t mask) {
+        return ((sample | mask) & 0xFF) == (pattern & 0xFF);
+    }
+    // Every memory word reached the buffer, rotated by the final address.
+    void expect_whole_memory_read_back() {
+        int k = -1;
+        for (int shift = 0; shift < kSampleCount && k < 0; ++shift)
+            if (state.samples[8191] == board->memory_word((8191 - shift) & 0x1FFF)) k = shift;
+        for (int m = 0; m < kSampleCount; ++m)
+            ASSERT_EQ(state.samples[static_cast<std::size_t>((m + k) & 0x1FFF)], board->memory_word(m)) << m;
+    }
+    void expect_board_left_idle() {
+        std::uint8_t stretch = state.trigger_clocks == 2 ? control::STCH : 0;
+        EXPECT_EQ(board->control_register(), control::MR_N | control::TRIG | control::WR_N | stretch)
+            << "clock 0, writing disabled, reset released";
+        EXPECT_EQ(board->port_c() & strobe::SELF, strobe::SELF);
+    }
+    std::unique_ptr<simboard::SimBoard> board;
+};
+
+struct Capture {
+    std::int16_t code;
+    std::int16_t clocks;
+};
+
+class AcquisitionRunTest : public AcquisitionBoardTest, public ::testing::WithParamInterface<Capture> {};
+
+TEST_P(AcquisitionRunTest, EndsByItselfWithTheTriggerSampleAt4094) {
+    const Capture run = GetParam();
+    state.trigger_clocks = run.clocks;
+    // Counter nibble 5 while the UART line is low: common enough to fire, rare enough to matter.
+    const std::uint16_t pattern = 0x00E5, mask = 0x00E0;
+    acquire(pattern, mask, run.code);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(state.last_valid, 8190);
+    ASSERT_GE(state.first_valid, 1);
+    EXPECT_TRUE(matches(state.samples[kTriggerIndex], pattern, mask)) << std::hex << state.samples[kTriggerIndex];
+    if (run.clocks == 2) {
+        EXPECT_TRUE(matches(state.samples[kTriggerIndex - 1], pattern, mask));
+    }
+    // The comparator looks from the sixth sample on: nothing there matched earlier.
+    for (int i = state.first_valid + 5; i < kTriggerIndex - (run.clocks == 2 ? 1 : 0); ++i) {
+        bool earlier = matches(state.samples[static_cast<std::size_t>(i)], pattern, mask) &&
+                       (run.clocks == 1 || matches(state.samples[static_cast<std::size_t>(i - 1)], pattern, mask));
+        ASSERT_FALSE(earlier && (run.clocks == 1 || i - 1 >= state.first_valid + 5)) << "earlier match at " << i;
+    }
+    expect_whole_memory_read_back();
+    expect_board_left_idle();
+    EXPECT_NE(console.text().find("TRIGGERED"), std::string::npos);
+    EXPECT_NE(console.text().find("ACQUISITION COMPLETE LOADING DATA"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, AcquisitionRunTest,
+                         ::testing::Values(Capture{7, 1}, Capture{7, 2}, Capture{6, 1}, Capture{5, 2}, Capture{4, 1}, Capture{3, 1},
+                                           Capture{3, 2}, Capture{1, 1}, Capture{1, 2}),
+                         [](const auto& test) {
+                             return "code" + std::to_string(test.param.code) + "_clocks" + std::to_string(test.param.clocks);
+                         });
+
+TEST_F(AcquisitionBoardTest, ATriggerThatNeverFiresIsEndedByEsc) {
+    board->inject({simboard::FaultKind::trigger_bit_stuck_low, 0});
+    console.push_key(key::Esc);
+    console.key_waiting_delay = 20000; // the user waits a while, then gives up
+    acquire(0x00FF, 0x00FE, 7);        // needs bit 0 high: never seen
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(console.text().find("TRIGGERED"), std::string::npos);
+    EXPECT_EQ(state.first_valid, 1) << "memory wrapped while waiting";
+    EXPECT_EQ(state.last_valid, 8190);
+    expect_whole_memory_read_back();
+    expect_board_left_idle();
+}
+
+TEST_F(AcquisitionBoardTest, EscAtOnceGivesAShortRangeAndAStoppedBoard) {
+    console.push_key(key::Esc);
+    acquire(0x00FF, 0x00FF, 1);
+    EXPECT_EQ(state.last_valid, 8190);
+    EXPECT_GT(state.first_valid, 8000) << "only the clocks of one poll were recorded";
+    expect_board_left_idle();
+}
+
+} // namespace
+} // namespace jex::analyzer
