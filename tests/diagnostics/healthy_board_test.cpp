@@ -1,0 +1,42 @@
+// The self-tests on a healthy simulated board: no error line anywhere.
+#include <string>
+
+#include "tests/diagnostics/diag_support.h"
+#include "tests/diagnostics/self_test_runs.h"
+#include "tests/support/fixtures.h"
+
+namespace jex::testing {
+namespace {
+
+class HealthyBoard : public ConsoleTest {};
+
+TEST_F(HealthyBoard, EveryTestCleanWith16And8Channels) {
+    for (std::int16_t channels : {16, 8}) {
+        board_config.channel_count = channels;
+        BoardRun run = run_on_fresh_board({}, console);
+        EXPECT_EQ(run.lines[0], std::vector<std::string>{"RESET TEST 8000 this should read 8000 - press any key"});
+        EXPECT_EQ(run.lines[1], std::vector<std::string>{"ADDRESS TEST COMPLETE - press any key"});
+        auto counts = clock_counts(run.lines[2]);
+        EXPECT_TRUE(counts_halve(counts)) << ::testing::PrintToString(run.lines[2]);
+        EXPECT_EQ(run.lines[2].back(), "each of the above values should be half the previous - press any key");
+        EXPECT_EQ(run.lines[3], (std::vector<std::string>{"pass 1 complete", "memory test complete - press any key"}))
+            << channels << " channels";
+        EXPECT_EQ(run.lines[4], std::vector<std::string>{"trigger test complete - press any key"});
+        std::printf("%d channels: clocks test counts", channels);
+        for (long c : counts) std::printf(" %ld", c);
+        std::printf("\n");
+    }
+}
+
+// The self-tests' own judges must reject what a technician would.
+TEST(ClockJudgement, HalvingCounts) {
+    EXPECT_TRUE(counts_halve({57, 30, 15, 6, 3}));
+    EXPECT_TRUE(counts_halve({1000, 500, 250, 125, 62}));
+    EXPECT_FALSE(counts_halve({57, 30, 30, 15, 6})) << "one stage not dividing";
+    EXPECT_FALSE(counts_halve({57, 57, 57, 57, 57}));
+    EXPECT_FALSE(counts_halve({57, 30, 15, 6, 0}));
+    EXPECT_FALSE(counts_halve({}));
+}
+
+} // namespace
+} // namespace jex::testing
