@@ -49,7 +49,7 @@ void draw_centred_text(int y, const char* text) {
 
 // Samples first .. e - 1 of the window starting at s (first > s only for a start below 0).
 void draw_channel(int n, int s, int first, int e) {
-    char label[8];
+    char label[12];
     std::snprintf(label, sizeof label, "%d", n);
     gfx::outtextxy(2, 10 * n + 42, label);
     const std::uint16_t mask = static_cast<std::uint16_t>(1u << n);
