@@ -1,0 +1,54 @@
+// Each self-test, and F1..F5 together, on the simulated board with the script console.
+#include <benchmark/benchmark.h>
+
+#include "board/board_config.h"
+#include "platform/screen/console_backend.h"
+#include "tests/diagnostics/self_test_runs.h"
+
+namespace {
+
+using namespace jex;
+using jex::testing::SelfTest;
+
+struct Bench {
+    Bench() {
+        const char* lines[4] = {nullptr, nullptr, nullptr, nullptr};
+        apply_config_lines(lines); // the defaults
+        screen::install_console(&console);
+    }
+    screen::ScriptBackend console;
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void BM_SelfTest(benchmark::State& st) {
+    auto test = static_cast<SelfTest>(st.range(0));
+    simboard::SimBoard board(board_config, board_ports);
+    ports::install_bus(&board);
+    diagnostics::set_start_values();
+    set_trigger_duration_source(&diagnostics::state.trigger_clocks);
+    board_init();
+    for (auto _ : st) {
+        auto lines = jex::testing::run_self_test(test, bench().console);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    st.SetLabel(jex::testing::kSelfTestNames[static_cast<std::size_t>(test)]);
+    ports::install_bus(nullptr);
+}
+BENCHMARK(BM_SelfTest)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The whole set as a technician runs it on a fresh board: target 100 ms.
+void BM_AllSelfTests(benchmark::State& st) {
+    for (auto _ : st) {
+        auto run = jex::testing::run_on_fresh_board({}, bench().console);
+        benchmark::DoNotOptimize(run.detected.data());
+    }
+}
+BENCHMARK(BM_AllSelfTests)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+// The built diagnostics program on a pseudo-terminal, with libvterm as the terminal.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/vterm_harness.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using jex::e2e::LaunchOptions;
+using jex::e2e::TerminalSession;
+
+constexpr const char* kConfigNotice = "CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY";
+const std::string kIndent(24, ' ');
+
+class DiagnosticsE2eTest : public ::testing::Test {
+protected:
+    LaunchOptions options() const {
+        LaunchOptions o;
+        o.program = JEX_DIAGNOSTICS_PATH;
+        o.directory = scratch.path().string();
+        return o;
+    }
+    static void expect_menu(TerminalSession& term) {
+        ASSERT_TRUE(term.wait_for_row(13, kIndent + "F10 - exit")) << term.text();
+        EXPECT_EQ(term.row(1), kIndent + "JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0");
+        EXPECT_EQ(term.row(6), kIndent + "F1  - reset test");
+        EXPECT_EQ(term.row(12), kIndent + "F7  - interface tests");
+    }
+    jex::testing::ScratchDir scratch;
+};
+
+TEST_F(DiagnosticsE2eTest, NoticeMenuResetTestKeyAndExit) {
+    TerminalSession term(options());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.wait_for_text(kConfigNotice)) << term.text();
+    term.type(" ");
+    expect_menu(term);
+
+    term.function_key(1);
+    ASSERT_TRUE(term.wait_for_row(14, "RESET TEST 8000 this should read 8000 - press any key")) << term.text();
+    term.type("x");
+    ASSERT_TRUE(term.wait_for_row(14, "")) << term.text();
+    expect_menu(term);
+
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(term.modes_restored()) << term.describe_modes();
+}
+
+// The panel and the port test on the real terminal: Esc leaves the panel, 8 the port test.
+TEST_F(DiagnosticsE2eTest, PanelAndPortTestReturnToMenu) {
+    scratch.write_file("JEXLOGIC.CFG", "390\n1\n40\n16\n");
+    TerminalSession term(options());
+    expect_menu(term);
+
+    term.function_key(6);
+    ASSERT_TRUE(term.wait_for_row(13, kIndent + "ESC - EXIT")) << term.text();
+    term.function_key(1);
+    ASSERT_TRUE(term.wait_for_row(3, kIndent + "F1  - clock select S0,S1,S2 01")) << term.text();
+    term.key(VTERM_KEY_ESCAPE);
+    expect_menu(term);
+
+    term.function_key(7);
+    ASSERT_TRUE(term.wait_for_text("8 - exit")) << term.text();
+    term.type("6");
+    ASSERT_TRUE(term.wait_for_text("from port 0391")) << term.text();
+    term.type("8");
+    expect_menu(term);
+
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
+} // namespace
