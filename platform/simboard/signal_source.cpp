@@ -34,9 +34,11 @@ std::uint64_t uart_bit_start(std::uint64_t n) {
 }
 
 int uart_line(std::uint64_t t) {
-    const std::uint64_t pos = uart_bit_index(t) % kLineBits;
-    if (pos >= kUartChars * kSlotBits)
+    // Each line starts with the idle gap, so a capture from time 0 sees a clean first start bit.
+    const std::uint64_t in_line = uart_bit_index(t) % kLineBits;
+    if (in_line < kLineGapBits)
         return 1;
+    const std::uint64_t pos = in_line - kLineGapBits;
     const auto ch = static_cast<unsigned char>(kUartLine[pos / kSlotBits]);
     const std::uint64_t bit = pos % kSlotBits;
     if (bit == 0)

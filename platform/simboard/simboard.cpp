@@ -105,5 +105,6 @@ std::uint16_t SimBoard::memory_word(int address) const { return memory_read(*sta
 std::uint8_t SimBoard::xd_register() const { return state_->xd; }
 std::uint8_t SimBoard::pattern_register() const { return state_->pattern; }
 std::uint8_t SimBoard::mode_word() const { return state_->ppi.mode; }
+std::uint64_t SimBoard::next_timer_ns() const { return state_->next_timer_ns; }
 
 } // namespace jex::simboard

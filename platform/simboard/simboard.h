@@ -52,6 +52,7 @@ public:
     std::uint8_t xd_register() const;          // the don't-care mask
     std::uint8_t pattern_register() const;     // XD as the last TRIG rising edge found it
     std::uint8_t mode_word() const;            // last 8255 mode byte
+    std::uint64_t next_timer_ns() const;       // when the 18.2 Hz timer interrupt falls due next
 
 private:
     std::unique_ptr<SimBoardState> state_;
