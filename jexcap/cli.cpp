@@ -1,0 +1,168 @@
+#include "jexcap/cli.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jexcap/commands.h"
+
+namespace jexcap {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: jexcap COMMAND [OPTIONS]
+Converts the analyzer's capture files to and from formats other tools read.
+
+Commands:
+  info FILE                     print the capture's settings, one "key: value" a line
+  export FILE -o OUT [OPTIONS]  write the samples of a capture as VCD, CSV or a session file
+      --format vcd|csv|sr       output format (default: from OUT's extension, else vcd);
+                                sr is a session file that sigrok tools and PulseView open
+      --all                     all 8192 samples (default: the valid range)
+      --channels 8|16           channels written (default 16)
+  import IN.vcd -o FILE --period US [--trigger TIME]
+                                sample a VCD every US microseconds into a capture file
+      --trigger TIME            the time, in microseconds on the VCD's time axis, of buffer
+                                index 4094 (clock 0). Default: the VCD's first timestamp plus
+                                4094 periods, so the dump's start lands on buffer index 0.
+                                The valid range is the samples inside the dump's time span.
+
+Options:
+  -o, --output OUT              output file; "-" is standard output
+  -h, --help                    show this help and exit
+      --version                 show the version and exit
+
+Outputs are written to a temporary file and renamed into place: a failed run leaves no
+partial file. Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
+)";
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::string output, format;
+    bool all = false;
+    int channels = 16;
+    double period_us = 0.0;
+    bool has_period = false, has_trigger = false;
+    double trigger_us = 0.0;
+};
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "jexcap: %s\nTry 'jexcap --help'.\n", message.c_str());
+    return kExitUsage;
+}
+
+bool parse_number(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(value);
+}
+
+// The option's value: "--opt=value" or the next argument.
+bool option_value(std::string_view arg, std::string_view name, int& i, int argc, char** argv, std::string& value) {
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (arg != name) return false;
+    if (i + 1 >= argc) {
+        value = "\x01"; // marks a missing value
+        return true;
+    }
+    value = argv[++i];
+    return true;
+}
+
+// Returns an exit status when parsing ends the run (help, version, bad usage), else -1.
+int parse_option(std::string_view arg, int& i, int argc, char** argv, Arguments& a) {
+    std::string value;
+    auto missing = [&] { return value == "\x01"; };
+    if (option_value(arg, "-o", i, argc, argv, value) || option_value(arg, "--output", i, argc, argv, value)) {
+        if (missing()) return usage(std::string(arg) + " needs a file name");
+        a.output = value;
+    } else if (option_value(arg, "--format", i, argc, argv, value)) {
+        if (value != "vcd" && value != "csv" && value != "sr") return usage("--format takes vcd, csv or sr");
+        a.format = value;
+    } else if (option_value(arg, "--channels", i, argc, argv, value)) {
+        if (value != "8" && value != "16") return usage("--channels takes 8 or 16");
+        a.channels = value == "8" ? 8 : 16;
+    } else if (option_value(arg, "--period", i, argc, argv, value)) {
+        if (!parse_number(value, a.period_us) || !(a.period_us >= 1e-6 && a.period_us <= 1e9))
+            return usage("--period takes a time in microseconds between 1e-6 and 1e9");
+        a.has_period = true;
+    } else if (option_value(arg, "--trigger", i, argc, argv, value)) {
+        if (!parse_number(value, a.trigger_us)) return usage("--trigger takes a time in microseconds");
+        a.has_trigger = true;
+    } else if (arg == "--all") {
+        a.all = true;
+    } else {
+        return usage("unknown option '" + std::string(arg) + "'");
+    }
+    return -1;
+}
+
+int parse(int argc, char** argv, Arguments& a) {
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (options_end || arg.size() < 2 || arg.front() != '-') {
+            a.positional.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(kHelp, stdout);
+            return kExitOk;
+        } else if (arg == "--version") {
+            std::printf("jexcap " JEXCAP_VERSION "\n");
+            return kExitOk;
+        } else if (int status = parse_option(arg, i, argc, argv, a); status >= 0) {
+            return status;
+        }
+    }
+    return -1;
+}
+
+std::string format_from_name(const std::string& name) {
+    auto ends_with = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends_with(".csv")) return "csv";
+    if (ends_with(".sr")) return "sr";
+    return "vcd";
+}
+
+int dispatch(const Arguments& a) {
+    const std::string& command = a.positional.front();
+    const std::size_t operands = a.positional.size() - 1;
+    if (command == "info") {
+        if (operands != 1) return usage("info takes one capture file");
+        return run_info(a.positional[1]);
+    }
+    if (command == "export") {
+        if (operands != 1) return usage("export takes one capture file");
+        if (a.output.empty()) return usage("export needs -o OUT");
+        const std::string format = a.format.empty() ? format_from_name(a.output) : a.format;
+        return run_export(a.positional[1], a.output, format, a.all, a.channels);
+    }
+    if (command == "import") {
+        if (operands != 1) return usage("import takes one VCD file");
+        if (a.output.empty()) return usage("import needs -o FILE");
+        if (!a.has_period) return usage("import needs --period US");
+        return run_import(a.positional[1], a.output, a.period_us, a.has_trigger, a.trigger_us);
+    }
+    return usage("unknown command '" + command + "'");
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    Arguments arguments;
+    if (int status = parse(argc, argv, arguments); status >= 0) return status;
+    if (arguments.positional.empty()) return usage("no command given");
+    return dispatch(arguments);
+}
+
+} // namespace jexcap

@@ -1,0 +1,13 @@
+#pragma once
+// The three commands; each reports its own errors on stderr and returns the exit status.
+#include <string>
+
+namespace jexcap {
+
+int run_info(const std::string& capture_path);
+int run_export(const std::string& capture_path, const std::string& output, const std::string& format, bool all,
+               int channels);
+int run_import(const std::string& vcd_path, const std::string& output, double period_us, bool has_trigger,
+               double trigger_us);
+
+} // namespace jexcap

@@ -1,0 +1,40 @@
+#include "jexcap/output_file.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <unistd.h>
+
+#include "analyzer/capture_format.h"
+
+namespace jexcap {
+namespace {
+
+bool write_stdout(std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_output(const std::string& path, std::string_view data, std::string& error) {
+    if (path == "-") {
+        if (write_stdout(data)) return true;
+        error = "cannot write to standard output";
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    switch (jex::capture::write_file_safely(path.c_str(), bytes, data.size(), false)) {
+    case jex::capture::FileResult::ok: return true;
+    case jex::capture::FileResult::open_failed: error = path + ": cannot create"; return false;
+    case jex::capture::FileResult::write_failed: error = path + ": cannot write"; return false;
+    }
+    return false;
+}
+
+} // namespace jexcap
