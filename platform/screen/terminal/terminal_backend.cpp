@@ -169,10 +169,38 @@ bool TerminalBackend::take_input(int code) {
         present();
         return true;
     }
+    if (code == 27 && !lone_escape()) return true;
+    if (code == KEY_MOUSE) {
+        skip_sequence_tail(); // mouse reports are never asked for; drop the report's parameters
+        return true;
+    }
     if (too_small()) return true; // keys do nothing until the terminal is big enough
     KeyCode k = map_key(code);
     if (k != 0) keys_.push_back(k);
     return true;
+}
+
+// ncurses hands out an Esc alone only when nothing followed it within the escape delay, or when
+// what followed is no known key. In the second case the rest is an unknown sequence (CSI ... final,
+// SS3 x) or Alt+key; all of it is dropped so it cannot act as Esc plus stray characters.
+bool TerminalBackend::lone_escape() {
+    int next = getch();
+    if (next == ERR) return true;
+    if (next == 27 || next == KEY_RESIZE || next > 0xFF) {
+        ungetch(next);
+        return true;
+    }
+    if (next == 'O') getch();
+    if (next == '[') skip_sequence_tail();
+    return false;
+}
+
+// Parameter bytes up to and including the final byte of a control sequence.
+void TerminalBackend::skip_sequence_tail() {
+    for (int i = 0; i < 32; ++i) {
+        int c = getch();
+        if (c == ERR || (c >= 0x40 && c <= 0x7E)) return;
+    }
 }
 
 void TerminalBackend::poll_input() {

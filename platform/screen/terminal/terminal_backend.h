@@ -44,6 +44,8 @@ private:
     // One getch() result into the queue (resize handled here); false when nothing came.
     bool take_input(int code);
     void poll_input();
+    bool lone_escape();
+    void skip_sequence_tail();
 
     ::screen* term_ = nullptr;
     std::FILE* out_;
