@@ -22,11 +22,14 @@ protected:
         o.directory = scratch.path().string();
         return o;
     }
+    // The whole menu, not one row of it: the terminal may be mid-way through a redraw.
     static void expect_menu(TerminalSession& term) {
-        ASSERT_TRUE(term.wait_for_row(13, kIndent + "F10 - exit")) << term.text();
-        EXPECT_EQ(term.row(1), kIndent + "JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0");
-        EXPECT_EQ(term.row(6), kIndent + "F1  - reset test");
-        EXPECT_EQ(term.row(12), kIndent + "F7  - interface tests");
+        auto menu_shown = [&term] {
+            return term.row(1) == kIndent + "JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0" &&
+                   term.row(6) == kIndent + "F1  - reset test" && term.row(12) == kIndent + "F7  - interface tests" &&
+                   term.row(13) == kIndent + "F10 - exit" && term.row(14).empty();
+        };
+        ASSERT_TRUE(term.wait_until(menu_shown)) << term.text();
     }
     jex::testing::ScratchDir scratch;
 };
