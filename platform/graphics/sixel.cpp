@@ -75,15 +75,17 @@ std::string encode_sixel(const Surface& surface, const TerminalCaps& caps) {
     std::string out = "\033P0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
                       "#0;2;0;0;0#1;2;100;100;100";
     out.reserve(16384);
-    std::array<std::uint8_t, Surface::kWidth> lit{}, dark{};
+    std::array<std::uint8_t, Surface::kWidth> lit{};
     const int bands = (height + kBandRows - 1) / kBandRows;
     for (int band = 0; band < bands; ++band) {
+        // The whole band in black first, then the lit pixels painted over it: the black costs a
+        // few bytes instead of one run per level change.
         const std::uint8_t inside = band_codes(surface, band, scale, height, lit);
-        for (std::size_t x = 0; x < dark.size(); ++x) dark[x] = static_cast<std::uint8_t>(~lit[x] & inside);
-        const bool any_dark = append_colour(out, 0, dark, scale);
+        out += "#0";
+        append_run(out, inside, width);
         std::string lit_line;
         if (append_colour(lit_line, 1, lit, scale)) {
-            if (any_dark) out += '$';
+            out += '$';
             out += lit_line;
         }
         if (band + 1 < bands) out += '-';

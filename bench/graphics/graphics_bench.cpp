@@ -1,0 +1,87 @@
+// Timing view drawing and presenter encoding of one frame, on the start-up ramp.
+#include <benchmark/benchmark.h>
+
+#include "analyzer/analyzer_state.h"
+#include "analyzer/timing_view.h"
+#include "board/board_config.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/presenters.h"
+#include "platform/screen/script_backend.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using namespace jex;
+
+// The view's frame at the trigger, 16 channels, as the view opens.
+void prepare_frame() {
+    static screen::ScriptBackend console;
+    screen::install_console(&console);
+    jex::testing::use_default_config();
+    analyzer::set_start_values();
+    analyzer::update_sample_period();
+    graphics::registerbgidriver(&graphics::cga_driver_image);
+    int driver = graphics::kCgaDriver, mode = graphics::kCgaHighMode;
+    graphics::initgraph(&driver, &mode, "");
+    analyzer::draw_timing_window(3939);
+    analyzer::draw_timing_cursor(3939, 4094, 1);
+}
+
+void BM_DrawTimingWindow(benchmark::State& st) {
+    prepare_frame();
+    for (auto _ : st) {
+        analyzer::draw_timing_window(3939);
+        benchmark::DoNotOptimize(graphics::surface().bits().data());
+    }
+}
+BENCHMARK(BM_DrawTimingWindow);
+
+// Erase, move, draw with readout: what Left or Right costs before the frame is presented.
+void BM_CursorStep(benchmark::State& st) {
+    prepare_frame();
+    std::int16_t c = 4094;
+    int step = 1;
+    for (auto _ : st) {
+        analyzer::draw_timing_cursor(3939, c, 0);
+        if (c + step > 3939 + 309 || c + step < 3939) step = -step;
+        c = static_cast<std::int16_t>(c + step);
+        analyzer::draw_timing_cursor(3939, c, 1);
+    }
+}
+BENCHMARK(BM_CursorStep);
+
+void BM_EncodeKitty(benchmark::State& st) {
+    prepare_frame();
+    graphics::TerminalCaps caps;
+    caps.kitty = true;
+    std::size_t bytes = 0;
+    for (auto _ : st) bytes = graphics::encode_kitty(graphics::surface(), caps).size();
+    st.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeKitty);
+
+void BM_EncodeSixel(benchmark::State& st) {
+    prepare_frame();
+    graphics::TerminalCaps caps;
+    caps.sixel = true;
+    caps.cell_width = static_cast<int>(st.range(0));
+    caps.cell_height = static_cast<int>(st.range(1));
+    std::size_t bytes = 0;
+    for (auto _ : st) bytes = graphics::encode_sixel(graphics::surface(), caps).size();
+    st.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeSixel)->Args({0, 0})->Args({10, 20})->Args({20, 40});
+
+void BM_RenderBraille(benchmark::State& st) {
+    prepare_frame();
+    graphics::CellGrid cells;
+    for (auto _ : st) {
+        graphics::render_braille(graphics::surface(), cells);
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_RenderBraille);
+
+} // namespace
+
+BENCHMARK_MAIN();
