@@ -1,5 +1,9 @@
 // The self-tests on a healthy simulated board: no error line anywhere.
+#include <memory>
 #include <string>
+
+#include "console/key_codes.h"
+#include "diagnostics/main_menu.h"
 
 #include "tests/diagnostics/diag_support.h"
 #include "tests/diagnostics/self_test_runs.h"
@@ -26,6 +30,35 @@ TEST_F(HealthyBoard, EveryTestCleanWith16And8Channels) {
         for (long c : counts) std::printf(" %ld", c);
         std::printf("\n");
     }
+}
+
+// The program as a technician runs it: configuration file, simulated board attached at start-up,
+// F1..F5 from the menu, each result read at its wait key.
+TEST_F(HealthyBoard, MenuRunOfAllFiveTests) {
+    ScratchDir dir;
+    dir.write_file(kConfigFileName, "300\n2\n40\n8\n");
+    static std::unique_ptr<simboard::SimBoard> board;
+    auto attach = [] {
+        board = std::make_unique<simboard::SimBoard>(board_config, board_ports);
+        ports::install_bus(board.get());
+    };
+    std::vector<std::string> screens;
+    console.on_read = [&screens](const screen::ScriptBackend& c) { screens.push_back(c.text()); };
+    for (int n = 1; n <= 5; ++n) console.push_keys({key::function(n), key::from_char(' ')});
+    console.push_key(key::F10);
+    diagnostics::run_diagnostics(attach);
+
+    ASSERT_EQ(screens.size(), 11u);
+    constexpr std::size_t kMenuLines = 11;
+    for (SelfTest t : kSelfTests) {
+        auto lines = screen_lines(screens[2 * static_cast<std::size_t>(t) + 1]);
+        ASSERT_GT(lines.size(), kMenuLines);
+        lines.erase(lines.begin(), lines.begin() + kMenuLines);
+        EXPECT_FALSE(reports_fault(t, lines)) << kSelfTestNames[static_cast<std::size_t>(t)] << ": "
+                                              << ::testing::PrintToString(lines);
+    }
+    ports::install_bus(&bus);
+    board.reset();
 }
 
 // The self-tests' own judges must reject what a technician would.
