@@ -12,6 +12,7 @@ struct Signal {
     std::string id;
     std::string name;
     int width;
+    bool real;              // a real number: known, but no channel
     int first_channel = -1; // -1: not mapped
 };
 
@@ -85,7 +86,8 @@ bool parse_var(const std::vector<std::string_view>& words, std::vector<Signal>& 
     // A second $var with the same identifier is the same signal under another name.
     for (const Signal& s : signals)
         if (s.id == words[2]) return true;
-    signals.push_back({std::string(words[2]), std::string(words[3]), static_cast<int>(width)});
+    const bool real = words[0] == "real" || words[0] == "realtime";
+    signals.push_back({std::string(words[2]), std::string(words[3]), static_cast<int>(width), real});
     return true;
 }
 
@@ -100,11 +102,13 @@ int trailing_number(const std::string& name) {
 bool map_by_name(std::vector<Signal>& signals) {
     std::uint32_t used = 0;
     for (const Signal& s : signals) {
+        if (s.real) continue;
         const int n = trailing_number(s.name);
         if (s.width != 1 || n < 0 || n > 15 || (used & (1u << n))) return false;
         used |= 1u << n;
     }
-    for (Signal& s : signals) s.first_channel = trailing_number(s.name);
+    for (Signal& s : signals)
+        if (!s.real) s.first_channel = trailing_number(s.name);
     return true;
 }
 
@@ -112,6 +116,7 @@ void map_channels(std::vector<Signal>& signals, std::vector<std::string>& notes)
     if (map_by_name(signals)) return;
     int next = 0;
     for (Signal& s : signals) {
+        if (s.real) continue;
         if (next >= 16) {
             notes.push_back("signal '" + s.name + "' left out: all 16 channels are taken");
             continue;

@@ -1,0 +1,68 @@
+#pragma once
+// Shared by the jexcap tests: small captures, file helpers and a runner for the built program.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "analyzer/capture_format.h"
+#include "tests/support/fixtures.h"
+
+namespace jexcap::testing {
+
+using jex::capture::CaptureImage;
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void spill(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline void save_image(const std::string& path, const CaptureImage& image) {
+    jex::capture::FileBytes bytes;
+    jex::capture::encode(image, bytes);
+    spill(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Nine samples around the trigger on a few channels, at 40 MHz / 2.
+inline CaptureImage small_capture() {
+    CaptureImage image{};
+    image.oscillator_mhz = 40.0f;
+    image.clock_code = 7;
+    image.trigger_pattern = 0x00A5;
+    image.trigger_mask = 0x000F;
+    image.trigger_clocks = 2;
+    image.first_valid = 4090;
+    image.last_valid = 4098;
+    const std::uint16_t words[9] = {0x0000, 0x0001, 0x0003, 0x0003, 0x8002, 0x8000, 0x8100, 0x0100, 0x0101};
+    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = 0xFFFF; // outside the range: must not show
+    for (std::size_t i = 0; i < 9; ++i) image.samples[4090 + i] = words[i];
+    return image;
+}
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+// Runs the built jexcap with args (already shell-quoted where needed) in the current directory.
+inline Run run_jexcap(const std::string& args) {
+    const std::string command = std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
+    const int raw = std::system(command.c_str());
+    Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
+    std::remove("run.out");
+    std::remove("run.err");
+    return run;
+}
+
+} // namespace jexcap::testing

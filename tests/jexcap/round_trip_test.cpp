@@ -1,0 +1,79 @@
+// Capture -> VCD -> capture, and sampling a dump at other periods.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jexcap/exporters.h"
+#include "jexcap/vcd_import.h"
+#include "jexcap/vcd_reader.h"
+#include "jexcap_test_support.h"
+#include "platform/simboard/simboard.h"
+
+namespace jexcap::testing {
+namespace {
+
+// The simulated board's inputs at 40 MHz / 32, the range an acquisition leaves.
+CaptureImage board_capture() {
+    CaptureImage image{};
+    image.oscillator_mhz = 40.0f;
+    image.clock_code = 3;
+    image.trigger_pattern = image.trigger_mask = 0x00FF;
+    image.trigger_clocks = 1;
+    image.first_valid = 5;
+    image.last_valid = 8190;
+    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
+    return image;
+}
+
+CaptureImage through_vcd(const CaptureImage& image, SampleRange range, const ImportOptions& import) {
+    std::string vcd, error;
+    EXPECT_TRUE(export_vcd(image, {range, 16}, vcd, error)) << error;
+    VcdDump dump;
+    EXPECT_TRUE(read_vcd(vcd, dump, error)) << error;
+    CaptureImage back{};
+    EXPECT_TRUE(sample_dump(dump, import, back, error)) << error;
+    return back;
+}
+
+TEST(RoundTrip, ValidRangeComesBackAtItsPlaceWithTheTriggerTime) {
+    const CaptureImage image = board_capture();
+    const double trigger_us = (4094 - image.first_valid) * 0.8; // the VCD starts at the first valid sample
+    const CaptureImage back = through_vcd(image, valid_range(image), {0.8, true, trigger_us});
+    EXPECT_EQ(back.first_valid, 5);
+    EXPECT_EQ(back.last_valid, 8190);
+    for (int i = 5; i <= 8190; ++i) ASSERT_EQ(back.samples[i], image.samples[i]) << "index " << i;
+    EXPECT_EQ(back.clock_code, 7);
+    EXPECT_FLOAT_EQ(2.0f / back.oscillator_mhz, 0.8f);
+}
+
+TEST(RoundTrip, WholeBufferComesBackWithTheDefaultTrigger) {
+    const CaptureImage image = board_capture();
+    const CaptureImage back = through_vcd(image, whole_buffer(), {0.8, false, 0.0});
+    EXPECT_EQ(back.first_valid, 0);
+    EXPECT_EQ(back.last_valid, 8191);
+    EXPECT_EQ(back.samples, image.samples);
+}
+
+TEST(RoundTrip, SamplingAtTwiceThePeriodTakesEveryOtherSample) {
+    const CaptureImage image = board_capture();
+    const CaptureImage back = through_vcd(image, whole_buffer(), {1.6, true, 4094 * 0.8});
+    // Index j of the new capture is index 4094 + 2 (j - 4094) of the old one.
+    EXPECT_EQ(back.first_valid, 2047);
+    EXPECT_EQ(back.last_valid, 6142);
+    for (int j = 2047; j <= 6142; ++j) ASSERT_EQ(back.samples[j], image.samples[4094 + 2 * (j - 4094)]) << "index " << j;
+    EXPECT_EQ(back.samples[2046], 0);
+}
+
+TEST(RoundTrip, DumpOutsideTheBufferIsRefused) {
+    const CaptureImage image = board_capture();
+    std::string vcd, error;
+    ASSERT_TRUE(export_vcd(image, {valid_range(image), 16}, vcd, error));
+    VcdDump dump;
+    ASSERT_TRUE(read_vcd(vcd, dump, error));
+    CaptureImage back{};
+    EXPECT_FALSE(sample_dump(dump, {0.8, true, 1e7}, back, error));
+    EXPECT_NE(error.find("no sample falls within"), std::string::npos);
+}
+
+} // namespace
+} // namespace jexcap::testing
