@@ -22,6 +22,11 @@ PtyBackend::PtyBackend(const char* term, int rows, int columns, graphics::Termin
     vt_ = vterm_new(rows, columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+        if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<PtyBackend*>(user)->cursor_visible_ = val->boolean != 0;
+        return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
     backend_ = std::make_unique<terminal::TerminalBackend>(in_, out_, term, caps);
@@ -48,14 +53,32 @@ void PtyBackend::send(std::string_view bytes) {
     }
 }
 
+// The kernel moves pty output to the master side asynchronously, so reading until "nothing
+// more" could stop early. A marker written after the backend's output ends the read instead.
 void PtyBackend::drain() {
-    char buffer[8192];
-    ssize_t n;
-    while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
-        bytes_ += static_cast<std::size_t>(n);
-        raw_.append(buffer, static_cast<std::size_t>(n));
-        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    static constexpr std::string_view kMarker = "\033]7777;drained\007";
+    std::fflush(out_);
+    if (::write(slave_, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) return;
+    std::string chunk;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        char buffer[8192];
+        ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            chunk.append(buffer, static_cast<std::size_t>(n));
+            std::size_t at = chunk.find(kMarker);
+            if (at != std::string::npos) {
+                chunk.erase(at, kMarker.size());
+                break;
+            }
+        } else {
+            pollfd p{master_, POLLIN, 0};
+            poll(&p, 1, 10);
+        }
     }
+    bytes_ += chunk.size();
+    raw_ += chunk;
+    vterm_input_write(vt_, chunk.data(), chunk.size());
 }
 
 std::vector<std::uint16_t> PtyBackend::keys_until(std::uint16_t sentinel) {
@@ -96,6 +119,12 @@ std::string PtyBackend::row(int r) const {
     }
     out.erase(out.find_last_not_of(' ') + 1);
     return out;
+}
+
+std::uint32_t PtyBackend::cell(int r, int c) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+    return cell.chars[0];
 }
 
 int PtyBackend::cursor_row() const {

@@ -33,7 +33,9 @@ public:
     void drain();
     void resize(int rows, int columns);
 
-    std::string row(int r) const;
+    std::string row(int r) const;            // non-ASCII cells as '#'
+    std::uint32_t cell(int r, int c) const;  // the code point shown, 0 for an empty cell
+    bool cursor_visible() const { return cursor_visible_; }
     int cursor_row() const;
     int cursor_column() const;
     std::size_t bytes_written() const { return bytes_; }
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<terminal::TerminalBackend> backend_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    bool cursor_visible_ = true;
     std::size_t bytes_ = 0;
     std::string raw_;
 };

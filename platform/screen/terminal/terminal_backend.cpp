@@ -9,6 +9,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -161,12 +162,7 @@ void TerminalBackend::flush() { present(); }
 bool TerminalBackend::take_input(int code) {
     if (code == ERR) return false;
     if (code == KEY_RESIZE) {
-        // A new size: the notice or the picture must be redrawn from scratch.
-        notice_shown_ = false;
-        drawn_generation_ = ~0ull;
-        shown_surface_generation_ = ~0ull;
-        clearok(curscr, TRUE);
-        present();
+        redraw_all();
         return true;
     }
     if (code == 27 && !lone_escape()) return true;
@@ -174,10 +170,29 @@ bool TerminalBackend::take_input(int code) {
         skip_sequence_tail(); // mouse reports are never asked for; drop the report's parameters
         return true;
     }
-    if (too_small()) return true; // keys do nothing until the terminal is big enough
+    // Keys do nothing until the terminal is big enough. A key can overtake the resize signal,
+    // so ask the terminal for its size before dropping one.
+    if (too_small() && !size_grew()) return true;
     KeyCode k = map_key(code);
     if (k != 0) keys_.push_back(k);
     return true;
+}
+
+// After a new size the notice, the text or the picture is drawn again from scratch.
+void TerminalBackend::redraw_all() {
+    notice_shown_ = false;
+    drawn_generation_ = ~0ull;
+    shown_surface_generation_ = ~0ull;
+    clearok(curscr, TRUE);
+    present();
+}
+
+bool TerminalBackend::size_grew() {
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || (ws.ws_row == LINES && ws.ws_col == COLS)) return false;
+    resizeterm(ws.ws_row, ws.ws_col);
+    redraw_all();
+    return !too_small();
 }
 
 // ncurses hands out an Esc alone only when nothing followed it within the escape delay, or when
@@ -219,6 +234,7 @@ bool TerminalBackend::key_waiting() {
 
 std::uint16_t TerminalBackend::read_key() {
     if (!term_) return key::Esc;
+    present();
     poll_input();
     while (keys_.empty()) {
         present();

@@ -45,6 +45,8 @@ private:
     bool take_input(int code);
     void poll_input();
     bool lone_escape();
+    bool size_grew();
+    void redraw_all();
     void skip_sequence_tail();
 
     ::screen* term_ = nullptr;

@@ -1,0 +1,180 @@
+// What the terminal backend draws, seen through libvterm on the other side of a pty.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/key_codes.h"
+#include "platform/graphics/presenters.h"
+#include "platform/graphics/surface.h"
+#include "tests/terminal/pty_backend.h"
+
+namespace {
+
+using jex::testing::PtyBackend;
+namespace key = jex::key;
+namespace graphics = jex::graphics;
+
+void write_menu_like(jex::screen::TextScreen& s) {
+    s.clear();
+    s.write("\n\t\t\tTITLE LINE\n\n\t\t\tF2  - value 1\n");
+    s.move_cursor(79, 25); // the last column would wrap and scroll
+    s.write("#");
+    s.move_cursor(10, 20);
+}
+
+TEST(TerminalBackend, ModelDrawnAtTopLeftWithCursorWhereTheModelHasIt) {
+    PtyBackend pty("xterm-256color", 30, 100); // larger than the model: it stays top left
+    write_menu_like(pty.backend().screen());
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_EQ(pty.row(1), std::string(24, ' ') + "TITLE LINE");
+    EXPECT_EQ(pty.row(3), std::string(24, ' ') + "F2  - value 1");
+    EXPECT_EQ(pty.row(24), std::string(78, ' ') + "#");
+    EXPECT_EQ(pty.row(25), "");
+    EXPECT_EQ(pty.cursor_row(), 19);
+    EXPECT_EQ(pty.cursor_column(), 9);
+    EXPECT_TRUE(pty.cursor_visible());
+}
+
+TEST(TerminalBackend, OutputOnlyWhenTheModelChanged) {
+    PtyBackend pty("xterm-256color");
+    write_menu_like(pty.backend().screen());
+    pty.backend().flush();
+    pty.drain();
+    std::size_t full = pty.bytes_written();
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_EQ(pty.bytes_written(), full);
+
+    // A redraw of the same text writes nothing; a changed digit writes little.
+    write_menu_like(pty.backend().screen());
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_LT(pty.bytes_written() - full, 16u);
+    auto& s = pty.backend().screen();
+    s.move_cursor(37, 4);
+    s.write("2");
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_EQ(pty.row(3), std::string(24, ' ') + "F2  - value 2");
+}
+
+TEST(TerminalBackend, ReadKeyShowsOutputFirst) {
+    PtyBackend pty("xterm-256color");
+    pty.backend().screen().write("PRESS ANY KEY");
+    pty.send("q");
+    EXPECT_EQ(pty.backend().read_key(), key::from_char('q'));
+    pty.drain();
+    EXPECT_EQ(pty.row(0), "PRESS ANY KEY");
+}
+
+TEST(TerminalBackend, PollingShowsOutputWithoutReadingKeys) {
+    PtyBackend pty("xterm-256color");
+    pty.backend().screen().write("TRIGGERED");
+    bool shown = false;
+    for (int i = 0; i < 100000 && !shown; ++i) {
+        EXPECT_FALSE(pty.backend().key_waiting());
+        pty.drain();
+        shown = pty.row(0) == "TRIGGERED";
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST(TerminalBackend, TooSmallShowsNoticeIgnoresKeysUntilResized) {
+    PtyBackend pty("xterm-256color", 24, 80);
+    pty.backend().screen().write("MENU");
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_EQ(pty.row(0), "terminal is 80x24; jexlogic needs 80x25 - please enlarge it");
+    pty.send("ab");
+    EXPECT_FALSE(pty.backend().key_waiting());
+
+    pty.resize(25, 80);
+    pty.send("c");
+    EXPECT_EQ(pty.keys_until(key::from_char('c')), std::vector<std::uint16_t>{key::from_char('c')});
+    EXPECT_EQ(pty.row(0), "MENU");
+}
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    static graphics::Surface& drawn_surface() {
+        static graphics::Surface surface;
+        surface.clear();
+        for (int x = 0; x < 640; ++x) surface.set_pixel(x, 100, true);
+        surface.touch();
+        return surface;
+    }
+};
+
+TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
+    graphics::TerminalCaps caps;
+    caps.sixel = true;
+    caps.cell_width = 10;
+    caps.cell_height = 20;
+    PtyBackend pty("xterm-256color", 25, 80, caps);
+    pty.backend().screen().write("MENU TEXT");
+    pty.backend().flush();
+    pty.drain();
+    graphics::Surface& surface = drawn_surface();
+    ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
+    pty.clear_raw();
+    pty.send("z");
+    EXPECT_EQ(pty.backend().read_key(), key::from_char('z'));
+    pty.drain();
+    std::string frame = "\0337\033[H" + graphics::encode_sixel(surface, caps) + "\0338";
+    EXPECT_NE(pty.raw().find(frame), std::string::npos);
+    EXPECT_FALSE(pty.cursor_visible());
+
+    // The same generation is not sent again.
+    pty.clear_raw();
+    pty.send("z");
+    pty.backend().read_key();
+    pty.drain();
+    EXPECT_EQ(pty.raw().find("\0337"), std::string::npos);
+
+    pty.backend().leave_graphics();
+    pty.drain();
+    EXPECT_EQ(pty.row(0), "MENU TEXT");
+    EXPECT_TRUE(pty.cursor_visible());
+}
+
+TEST_F(GraphicsTest, KittyImageDeletedOnLeave) {
+    graphics::TerminalCaps caps;
+    caps.kitty = true;
+    PtyBackend pty("xterm-256color", 25, 80, caps);
+    graphics::Surface& surface = drawn_surface();
+    ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_NE(pty.raw().find(graphics::encode_kitty(surface, caps)), std::string::npos);
+    pty.clear_raw();
+    pty.backend().leave_graphics();
+    pty.drain();
+    EXPECT_NE(pty.raw().find(graphics::kitty_delete_sequence()), std::string::npos);
+}
+
+TEST_F(GraphicsTest, BrailleCellsDrawnThroughCurses) {
+    PtyBackend pty("xterm-256color");
+    graphics::Surface& surface = drawn_surface();
+    ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
+    pty.backend().flush();
+    pty.drain();
+    graphics::CellGrid cells{};
+    graphics::render_braille(surface, cells);
+    int differing = 0;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            char32_t want = cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            std::uint32_t got = pty.cell(r, c);
+            if (!(got == want || (got == 0 && (want == U' ' || want == 0)) || (got == ' ' && want == 0))) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(pty.cursor_visible());
+}
+
+TEST_F(GraphicsTest, TooSmallTerminalRefusesGraphics) {
+    PtyBackend pty("xterm-256color", 25, 79);
+    EXPECT_EQ(pty.backend().enter_graphics(drawn_surface()), -3);
+}
+
+} // namespace
