@@ -50,16 +50,16 @@ inline CaptureImage small_capture() {
     return image;
 }
 
-struct Run {
+struct RunResult {
     int status;
     std::string out, err;
 };
 
 // Runs the built jexcap with args (already shell-quoted where needed) in the current directory.
-inline Run run_jexcap(const std::string& args) {
+inline RunResult run_jexcap(const std::string& args) {
     const std::string command = std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
     const int raw = std::system(command.c_str());
-    Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
+    RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
     std::remove("run.out");
     std::remove("run.err");
     return run;

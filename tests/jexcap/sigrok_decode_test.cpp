@@ -1,0 +1,60 @@
+// A capture of the simulated board's UART channel, exported and decoded by sigrok-cli.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jexcap_test_support.h"
+#include "platform/simboard/simboard.h"
+
+namespace jexcap::testing {
+namespace {
+
+bool have_sigrok_cli() { return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0; }
+
+// Decoded characters in order, from lines such as "uart-1: j".
+std::string decoded_text(const std::string& output) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos && line.size() == colon + 3) text += line[colon + 2];
+        at = end + 1;
+    }
+    return text;
+}
+
+class SigrokDecode : public ::testing::Test {
+protected:
+    jex::testing::ScratchDir dir;
+};
+
+TEST_F(SigrokDecode, UartChannelDecodesToTheBoardsText) {
+    if (!have_sigrok_cli()) GTEST_SKIP() << "sigrok-cli is not installed (apt-get install sigrok-cli)";
+    // 40 MHz / 32: 0.8 us a sample, 6.5 ms, about 75 characters at 115200 baud.
+    CaptureImage image{};
+    image.oscillator_mhz = 40.0f;
+    image.clock_code = 3;
+    image.trigger_pattern = image.trigger_mask = 0x00FF;
+    image.trigger_clocks = 1;
+    image.first_valid = 0;
+    image.last_valid = 8191;
+    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
+    save_image("uart.cap", image);
+    ASSERT_EQ(run_jexcap("export uart.cap -o uart.vcd").status, 0);
+
+    const int status = std::system("sigrok-cli -I vcd -i uart.vcd -P uart:rx=D4:baudrate=115200:format=ascii "
+                                   "-A uart=rx-data >decoded.txt 2>decoded.err");
+    ASSERT_EQ(status, 0) << slurp("decoded.err");
+    const std::string text = decoded_text(slurp("decoded.txt"));
+    const std::string line = jex::simboard::uart_text();
+    // Some 60 characters of the repeating line fit in the capture; every one must come through.
+    EXPECT_GE(text.size(), 50u) << text;
+    EXPECT_NE((line + line).find(text), std::string::npos) << "decoded: " << text;
+}
+
+} // namespace
+} // namespace jexcap::testing
