@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/main_menu.h"
 #include "analyzer/state_listing.h"
 #include "board/registers.h"
 #include "tests/listing/listing_fixture.h"
@@ -179,6 +180,14 @@ TEST_F(StateListingTest, EightChannelsStillShowSixteenBits) {
 TEST_F(StateListingTest, ViewNeedsEscToLeave) {
     console.push_keys({key::PgDn, key::End});
     EXPECT_THROW(show_state_listing(), screen::KeysExhausted);
+}
+
+TEST_F(StateListingTest, F5OpensTheViewFromTheMenuAndEscReturnsToIt) {
+    console.push_keys({key::F5, key::PgDn, key::Esc, key::F10});
+    analyzer::main_menu();
+    EXPECT_EQ(seen.size(), 2u) << "the view read PgDn and Esc";
+    EXPECT_EQ(seen.back().top, 4102);
+    EXPECT_NE(console.text().find("F5  - state"), std::string::npos);
 }
 
 } // namespace
