@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <termios.h>
 #include <unistd.h>
@@ -36,9 +37,12 @@ void start_terminal(const char* program_name) {
 
     static terminal::TerminalBackend instance(stdin, stdout, nullptr, caps);
     backend = &instance;
-    char reset[256];
-    terminal::terminfo_reset_sequence(reset, sizeof reset);
-    terminal::arm_terminal_restore(STDOUT_FILENO, saved, reset);
+    // A kitty picture outlives the alternate screen, so a signal must delete it as well.
+    std::string reset = caps.kitty ? graphics::kitty_delete_sequence() : std::string();
+    char terminfo_reset[256];
+    terminal::terminfo_reset_sequence(terminfo_reset, sizeof terminfo_reset);
+    reset += terminfo_reset;
+    terminal::arm_terminal_restore(STDOUT_FILENO, saved, reset.c_str());
     std::atexit(close_terminal);
     screen::install_console(backend);
 }

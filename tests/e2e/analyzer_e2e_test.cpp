@@ -160,3 +160,59 @@ TEST_F(AnalyzerE2eTest, KilledProgramLeavesModesUnrestored) {
     EXPECT_TRUE(term.alternate_screen());
 }
 } // namespace
+
+namespace {
+
+bool has_braille(const std::string& text) {
+    for (const char* lead : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"})
+        if (text.find(lead) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t count(const std::string& haystack, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The timing view on each kind of terminal the start-up queries can find, and back to the menu.
+TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
+    const struct {
+        const char* name;
+        std::string da1_reply;
+        std::string frame_start; // empty: braille cells on the screen
+    } cases[] = {
+        {"sixel", "\033[?62;4;22c", "\0337\033[H\033P"},
+        {"kitty", "\033_Gi=31;OK\033\\\033[?62;22c", "\033_Ga=T"},
+        {"braille", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchOptions o = options();
+        o.da1_reply = c.da1_reply;
+        o.capture_raw = true;
+        TerminalSession term(o);
+        reach_menu(term);
+        term.function_key(6);
+        if (c.frame_start.empty()) {
+            ASSERT_TRUE(term.wait_until([&] { return has_braille(term.text()); })) << term.text();
+            EXPECT_FALSE(term.cursor_visible());
+        } else {
+            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.frame_start) == 1; }));
+            // A moved cursor is a new picture: the whole frame is sent again.
+            term.key(VTERM_KEY_RIGHT);
+            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.frame_start) == 2; }));
+        }
+        term.key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+        for (const auto& r : kMenuRows) EXPECT_EQ(term.row(r.row), r.text) << "row " << r.row << "\n" << term.text();
+        EXPECT_FALSE(has_braille(term.text()));
+        EXPECT_TRUE(term.cursor_visible());
+        if (std::string(c.name) == "kitty")
+            EXPECT_NE(term.raw_output().find("\033_Ga=d"), std::string::npos);
+        term.function_key(10);
+        EXPECT_EQ(term.wait_exit(), 0);
+    }
+}
+
+} // namespace
