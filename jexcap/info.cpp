@@ -37,11 +37,11 @@ void describe_clock(const CaptureImage& image, std::string& out) {
         break;
     case ClockKind::external:
         line(out, "clock code", "%d (external)", image.clock_code);
-        line(out, "sample rate", "external clock");
+        line(out, "sample rate", "%s", "external clock");
         break;
     case ClockKind::unknown:
         line(out, "clock code", "%d (unknown)", image.clock_code);
-        line(out, "sample rate", "unknown");
+        line(out, "sample rate", "%s", "unknown");
         break;
     }
 }

@@ -44,16 +44,20 @@ TEST_F(SigrokDecode, UartChannelDecodesToTheBoardsText) {
     image.last_valid = 8191;
     for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
     save_image("uart.cap", image);
-    ASSERT_EQ(run_jexcap("export uart.cap -o uart.vcd").status, 0);
-
-    const int status = std::system("sigrok-cli -I vcd -i uart.vcd -P uart:rx=D4:baudrate=115200:format=ascii "
-                                   "-A uart=rx-data >decoded.txt 2>decoded.err");
-    ASSERT_EQ(status, 0) << slurp("decoded.err");
-    const std::string text = decoded_text(slurp("decoded.txt"));
     const std::string line = jex::simboard::uart_text();
-    // Some 60 characters of the repeating line fit in the capture; every one must come through.
-    EXPECT_GE(text.size(), 50u) << text;
-    EXPECT_NE((line + line).find(text), std::string::npos) << "decoded: " << text;
+    // The VCD through sigrok's VCD reader, the session file as a sigrok session.
+    for (const std::string input : {"-I vcd -i uart.vcd", "-i uart.sr"}) {
+        SCOPED_TRACE(input);
+        const std::string file = input.substr(input.rfind(' ') + 1);
+        ASSERT_EQ(run_jexcap("export uart.cap -o " + file).status, 0);
+        const std::string command = "sigrok-cli " + input +
+                                    " -P uart:rx=D4:baudrate=115200:format=ascii -A uart=rx-data >decoded.txt 2>decoded.err";
+        ASSERT_EQ(std::system(command.c_str()), 0) << slurp("decoded.err");
+        const std::string text = decoded_text(slurp("decoded.txt"));
+        // Some 60 characters of the repeating line fit in the capture; every one must come through.
+        EXPECT_GE(text.size(), 50u) << text;
+        EXPECT_NE((line + line).find(text), std::string::npos) << "decoded: " << text;
+    }
 }
 
 } // namespace
