@@ -79,6 +79,11 @@ void BM_RenderBraille(benchmark::State& st) {
         graphics::render_braille(graphics::surface(), cells);
         benchmark::DoNotOptimize(cells.data());
     }
+    // As UTF-8 text, before any cursor movement the terminal backend adds.
+    std::size_t bytes = 0;
+    for (const auto& row : cells)
+        for (char32_t c : row) bytes += c < 0x80 ? 1 : 3;
+    st.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderBraille);
 
