@@ -23,6 +23,12 @@ void close_terminal() {
     backend->close();
 }
 
+[[noreturn]] void refuse_terminal(const char* program_name) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "%s: cannot use terminal type \"%s\"\n", program_name, term ? term : "");
+    std::exit(2);
+}
+
 } // namespace
 
 void start_terminal(const char* program_name) {
@@ -30,12 +36,14 @@ void start_terminal(const char* program_name) {
         std::fprintf(stderr, "%s: needs a terminal\n", program_name);
         std::exit(2);
     }
+    if (!terminal::TerminalBackend::usable(nullptr, STDOUT_FILENO)) refuse_terminal(program_name);
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
     // Queries go out before curses owns the terminal, so their replies are not taken for keys.
     graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
 
     static terminal::TerminalBackend instance(stdin, stdout, nullptr, caps);
+    if (!instance.ok()) refuse_terminal(program_name);
     backend = &instance;
     // A kitty picture outlives the alternate screen, so a signal must delete it as well.
     std::string reset = caps.kitty ? graphics::kitty_delete_sequence() : std::string();

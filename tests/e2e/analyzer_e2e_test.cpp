@@ -216,3 +216,19 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(AnalyzerE2eTest, TerminalTypeThatCannotDrawIsRefused) {
+    for (const char* term_type : {"no-such-terminal", "dumb"}) {
+        SCOPED_TRACE(term_type);
+        LaunchOptions o = options();
+        o.term = term_type;
+        TerminalSession term(o);
+        EXPECT_EQ(term.wait_exit(), 2);
+        EXPECT_NE(term.text().find(std::string("analyzer: cannot use terminal type \"") + term_type + "\""),
+                  std::string::npos)
+            << term.text();
+        EXPECT_TRUE(term.modes_restored()) << term.describe_modes();
+    }
+}
+} // namespace

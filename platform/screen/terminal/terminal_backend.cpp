@@ -68,7 +68,21 @@ char shown(char c) {
     return (u >= 0x20 && u < 0x7F) ? c : ' ';
 }
 
+// Without cursor addressing (TERM=dumb and the like) nothing could be drawn.
+bool has_cursor_motion() {
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    return cup && cup != reinterpret_cast<const char*>(-1);
+}
+
 } // namespace
+
+bool TerminalBackend::usable(const char* term, int out_fd) {
+    int error = 0;
+    if (setupterm(term, out_fd, &error) != OK) return false;
+    bool ok = has_cursor_motion();
+    del_curterm(cur_term);
+    return ok;
+}
 
 TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term, const graphics::TerminalCaps& caps)
     : out_(out), out_fd_(fileno(out)), caps_(caps) {
@@ -76,6 +90,10 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     term_ = newterm(term, out, in);
     if (!term_) return;
     set_term(term_);
+    if (!has_cursor_motion()) {
+        close();
+        return;
+    }
     set_escdelay(kEscDelayMs);
     cbreak(); // keeps ISIG, so Ctrl+C still raises SIGINT
     noecho();

@@ -30,6 +30,11 @@ public:
     int enter_graphics(const graphics::Surface& surface) override;
     void leave_graphics() override;
 
+    // Whether curses can draw on this terminal type (nullptr: $TERM): known, with cursor motion.
+    // Checked before the start-up queries, so a refused terminal gets no query bytes either.
+    static bool usable(const char* term, int out_fd);
+    // False when curses could not start on the terminal type (unknown, or lacking cursor motion).
+    bool ok() const { return term_ != nullptr; }
     // Leaves curses mode for good (idempotent); the destructor calls it.
     void close();
     bool too_small() const;
