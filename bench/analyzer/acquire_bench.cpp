@@ -28,7 +28,7 @@ void BM_Acquire(benchmark::State& bench) {
         board_init();
         console.screen().clear();
         bench.ResumeTiming();
-        analyzer::acquire(0x00E5, 0x00E0, code);
+        analyzer::acquire(0x00EF, 0x00E7, code);
         benchmark::DoNotOptimize(analyzer::state.samples.data());
     }
     ports::install_bus(nullptr);

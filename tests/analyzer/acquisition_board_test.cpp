@@ -28,13 +28,16 @@ protected:
     static bool matches(std::uint16_t sample, std::uint16_t pattern, std::uint16_t mask) {
         return ((sample | mask) & 0xFF) == (pattern & 0xFF);
     }
-    // Every memory word reached the buffer, rotated by the final address.
+    // Every memory word reached the buffer, rotated by some k (the final address is gone by now).
     void expect_whole_memory_read_back() {
-        int k = -1;
-        for (int shift = 0; shift < kSampleCount && k < 0; ++shift)
-            if (state.samples[8191] == board->memory_word((8191 - shift) & 0x1FFF)) k = shift;
-        for (int m = 0; m < kSampleCount; ++m)
-            ASSERT_EQ(state.samples[static_cast<std::size_t>((m + k) & 0x1FFF)], board->memory_word(m)) << m;
+        auto rotated_by = [&](int k) {
+            for (int m = 0; m < kSampleCount; ++m)
+                if (state.samples[static_cast<std::size_t>((m + k) & 0x1FFF)] != board->memory_word(m)) return false;
+            return true;
+        };
+        bool found = false;
+        for (int k = 0; k < kSampleCount && !found; ++k) found = rotated_by(k);
+        EXPECT_TRUE(found) << "the buffer is not the board's memory in rotated order";
     }
     void expect_board_left_idle() {
         std::uint8_t stretch = state.trigger_clocks == 2 ? control::STCH : 0;
@@ -55,10 +58,13 @@ class AcquisitionRunTest : public AcquisitionBoardTest, public ::testing::WithPa
 TEST_P(AcquisitionRunTest, EndsByItselfWithTheTriggerSampleAt4094) {
     const Capture run = GetParam();
     state.trigger_clocks = run.clocks;
-    // Counter nibble 5 while the UART line is low: common enough to fire, rare enough to matter.
-    const std::uint16_t pattern = 0x00E5, mask = 0x00E0;
+    // Counter bit 3 high while the UART line is low: both hold for several samples at every
+    // clock, and the UART makes it rare enough that samples before the trigger must not match.
+    const std::uint16_t pattern = 0x00EF, mask = 0x00E7;
+    console.push_key(key::Esc); // only a safety net: a board that never stops fails the test
+    console.key_waiting_delay = 5'000'000;
     acquire(pattern, mask, run.code);
-    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(console.keys_left(), 1u) << "the board stopped by itself";
     EXPECT_EQ(state.last_valid, 8190);
     ASSERT_GE(state.first_valid, 1);
     EXPECT_TRUE(matches(state.samples[kTriggerIndex], pattern, mask)) << std::hex << state.samples[kTriggerIndex];
