@@ -1,4 +1,5 @@
 // What the terminal backend draws, seen through libvterm on the other side of a pty.
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,8 +73,9 @@ TEST(TerminalBackend, PollingShowsOutputWithoutReadingKeys) {
     PtyBackend pty("xterm-256color");
     pty.backend().screen().write("TRIGGERED");
     bool shown = false;
-    for (int i = 0; i < 100000 && !shown; ++i) {
-        EXPECT_FALSE(pty.backend().key_waiting());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(pty.backend().key_waiting());
         pty.drain();
         shown = pty.row(0) == "TRIGGERED";
     }

@@ -18,6 +18,19 @@
 
 namespace {
 
+// AddressSanitizer keeps SIGSEGV to itself (it reports and exits 1), so that case cannot run there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnSegvHandler = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnSegvHandler = false;
+#else
+constexpr bool kOwnSegvHandler = true;
+#endif
+#else
+constexpr bool kOwnSegvHandler = true;
+#endif
+
 enum class Ending { sigterm, sigint, sighup, uncaught_exception, null_write };
 
 // An exception leaving a noexcept function goes to std::terminate (the test framework around
@@ -105,6 +118,7 @@ TEST(TerminalRestore, EveryEndingLeavesTheTerminalAsItWas) {
         {Ending::null_write, "SIGSEGV", 128 + SIGSEGV},
     };
     for (const auto& c : cases) {
+        if (c.ending == Ending::null_write && !kOwnSegvHandler) continue;
         SCOPED_TRACE(c.name);
         Outcome o = run(c.ending);
         EXPECT_EQ(o.status, c.status);
