@@ -1,5 +1,6 @@
 // The analyzer's main menu on the terminal backend over a pty: CPU time from a key to the
 // redrawn menu, and the bytes a full draw and an F2 redraw send to the terminal.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -141,6 +142,28 @@ void BM_MenuBytes(benchmark::State& state) {
     state.counters["f2_share"] = full ? static_cast<double>(f2) / static_cast<double>(full) : 0.0;
 }
 BENCHMARK(BM_MenuBytes)->Iterations(20);
+
+// A lone Esc is told from the start of a sequence only by the time nothing follows it: the wall
+// time from the byte to the key (target: under 50 ms).
+void BM_LoneEscLatency(benchmark::State& state) {
+    PtyTerminal pty;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        pty.send("\033");
+        std::uint16_t k = pty.backend->read_key();
+        auto stop = std::chrono::steady_clock::now();
+        if (k != jex::key::Esc) state.SkipWithError("not Esc");
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+BENCHMARK(BM_LoneEscLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// What a board-polling loop pays per key_waiting call with no key pressed.
+void BM_KeyWaitingIdle(benchmark::State& state) {
+    PtyTerminal pty;
+    for (auto _ : state) benchmark::DoNotOptimize(pty.backend->key_waiting());
+}
+BENCHMARK(BM_KeyWaitingIdle);
 
 } // namespace
 
