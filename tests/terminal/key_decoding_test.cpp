@@ -87,7 +87,6 @@ TEST(KeyDecoding, UnknownInputIsDroppedNotStuck) {
         "\033[24~",       // F12
         "\303\270",       // Alt+x in xterm's default set-up: UTF-8 "ø"
         "\342\202\254",   // UTF-8 euro sign
-        "\033x",          // Alt+x as an Esc prefix
         "\033[1;6P",      // Ctrl+Shift+F1
         "\033[99;9~",     // unknown CSI sequence
         "\033[<0;10;5M",  // mouse report
@@ -101,9 +100,10 @@ TEST(KeyDecoding, UnknownInputIsDroppedNotStuck) {
         pty.send("z");
         EXPECT_EQ(pty.keys_until(kSentinel), std::vector<KeyCode>{kSentinel}) << "bytes " << bytes.substr(1);
     }
-    // An Esc before a known key does not eat it.
-    pty.send("\033\033OPz");
-    EXPECT_EQ(pty.keys_until(kSentinel), (std::vector<KeyCode>{key::Esc, key::F1, kSentinel}));
+    // An Esc right before a key (typed quickly, or Alt+key as an Esc prefix) does not eat it.
+    pty.send("\033\033OP\033s\033\033z");
+    EXPECT_EQ(pty.keys_until(kSentinel),
+              (std::vector<KeyCode>{key::Esc, key::F1, key::Esc, key::from_char('s'), key::Esc, key::Esc, kSentinel}));
 }
 
 TEST(KeyDecoding, PastedTextArrivesInOrder) {

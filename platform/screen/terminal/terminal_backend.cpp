@@ -213,13 +213,14 @@ bool TerminalBackend::size_grew() {
     return !too_small();
 }
 
-// ncurses hands out an Esc alone only when nothing followed it within the escape delay, or when
-// what followed is no known key. In the second case the rest is an unknown sequence (CSI ... final,
-// SS3 x) or Alt+key; all of it is dropped so it cannot act as Esc plus stray characters.
+// ncurses hands out an Esc alone when nothing followed it within the escape delay, or when what
+// followed is no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so
+// it cannot act as Esc plus stray characters; anything else after the Esc stays a key of its own
+// (Esc typed quickly before a letter, or Alt+letter sent as an Esc prefix).
 bool TerminalBackend::lone_escape() {
     int next = getch();
     if (next == ERR) return true;
-    if (next == 27 || next == KEY_RESIZE || next > 0xFF) {
+    if (next != '[' && next != 'O') {
         ungetch(next);
         return true;
     }
