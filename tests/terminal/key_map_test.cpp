@@ -26,7 +26,7 @@ TEST(KeyMap, KeysWithBiosWords) {
         {KEY_C3, 0x5100},        {27, 0x011B},            {10, 0x1C0D},
         {13, 0x1C0D},            {KEY_ENTER, 0x1C0D},     {KEY_BACKSPACE, 0x0E08},
         {127, 0x0E08},           {8, 0x0E08},             {9, 0x0F09},
-        {'s', 0x1F73},           {'S', 0x1F53},           {'1', 0x0231},
+        {KEY_BTAB, 0x0F00},      {'s', 0x1F73},           {'S', 0x1F53},           {'1', 0x0231},
         {' ', 0x3920},           {'~', 0x297E},           {'0', 0x0B30},
     };
     for (const auto& c : cases) EXPECT_EQ(map_key(c.code), c.expected) << "code " << c.code;

@@ -7,6 +7,8 @@
 namespace jex::terminal {
 namespace {
 
+constexpr KeyCode kShiftTab = 0x0F00;
+
 struct KeyEntry {
     int code;
     KeyCode key;
@@ -20,7 +22,7 @@ constexpr std::array<KeyEntry, 24> kNamedKeys = {{
     {KEY_END, key::End},     {KEY_C1, key::End},      {KEY_DOWN, key::Down},
     {KEY_NPAGE, key::PgDn},  {KEY_C3, key::PgDn},     {KEY_IC, key::Ins},
     {KEY_DC, key::Del},      {KEY_ENTER, key::Enter}, {KEY_BACKSPACE, key::Backspace},
-    {KEY_BTAB, 0x0F00},      {KEY_SHOME, key::Home},  {KEY_SEND, key::End},
+    {KEY_BTAB, kShiftTab},  {KEY_SHOME, key::Home},  {KEY_SEND, key::End},
     {KEY_SLEFT, key::Left},  {KEY_SRIGHT, key::Right}, {KEY_SDC, key::Del},
 }};
 

@@ -28,9 +28,10 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Wide characters (braille) need a UTF-8 locale; the C locale would turn them into '?'.
+// Wide characters (braille) need a UTF-8 character type; the C locale would turn them into '?'.
+// Only LC_CTYPE: the numeric locale must stay "C" so "%5.2f" keeps its decimal point.
 void use_utf8_locale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
