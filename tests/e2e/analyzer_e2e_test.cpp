@@ -208,8 +208,9 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
         for (const auto& r : kMenuRows) EXPECT_EQ(term.row(r.row), r.text) << "row " << r.row << "\n" << term.text();
         EXPECT_FALSE(has_braille(term.text()));
         EXPECT_TRUE(term.cursor_visible());
-        if (std::string(c.name) == "kitty")
+        if (std::string(c.name) == "kitty") {
             EXPECT_NE(term.raw_output().find("\033_Ga=d"), std::string::npos);
+        }
         term.function_key(10);
         EXPECT_EQ(term.wait_exit(), 0);
     }
