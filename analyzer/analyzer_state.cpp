@@ -1,5 +1,7 @@
 #include "analyzer/analyzer_state.h"
 
+#include "analyzer/pattern_field.h"
+
 #include <cstdio>
 
 #include "board/board_config.h"
@@ -45,17 +47,7 @@ void update_sample_period() {
 }
 
 char* format_trigger(std::uint16_t pattern, std::uint16_t mask, char* buffer) {
-    unsigned bit = 0x80;
-    for (int position = 0; position < 9; ++position) {
-        if (position == 4) {
-            buffer[position] = ' ';
-            continue;
-        }
-        buffer[position] = (mask & bit) ? 'X' : (pattern & bit) ? '1' : '0';
-        bit >>= 1;
-    }
-    buffer[9] = '\0';
-    return buffer;
+    return format_pattern_field(pattern, mask, 8, buffer);
 }
 
 char* format_clock(std::int16_t code, char* buffer) {

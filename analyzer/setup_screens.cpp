@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analyzer/analyzer_state.h"
+#include "analyzer/pattern_field.h"
 #include "board/registers.h"
 #include "console/console.h"
 
@@ -11,28 +12,6 @@ namespace {
 
 constexpr int kFieldColumn = 34;
 constexpr int kFieldRow = 5;
-constexpr int kLastPosition = 8;
-constexpr int kGap = 4;
-
-// A digit typed at the edit position: sets or clears the current bit in both words.
-bool apply_digit(std::uint8_t character, std::uint16_t bit) {
-    if (character == '0') {
-        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern & ~bit);
-        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask & ~bit);
-        put_char('0');
-    } else if (character == '1') {
-        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern | bit);
-        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask & ~bit);
-        put_char('1');
-    } else if ((character & 0xDF) == 'X') {
-        state.trigger_pattern = static_cast<std::uint16_t>(state.trigger_pattern | bit);
-        state.trigger_mask = static_cast<std::uint16_t>(state.trigger_mask | bit);
-        put_char('X');
-    } else {
-        return false;
-    }
-    return true;
-}
 
 struct ClockChoice {
     std::uint8_t scan;
@@ -50,6 +29,7 @@ constexpr std::array<ClockChoice, 6> kClockChoices = {{
 
 } // namespace
 
+// Enter is the only way out: there is no cancel, every digit typed counts.
 void edit_trigger() {
     char text[10];
     clear_screen();
@@ -58,25 +38,10 @@ void edit_trigger() {
     print_formatted("7654 3210");
     move_cursor(kFieldColumn, kFieldRow);
     print_formatted("%s", format_trigger(state.trigger_pattern, state.trigger_mask, text));
-
-    int position = 0;
-    std::uint16_t bit = 0x80;
-    move_cursor(kFieldColumn + position, kFieldRow);
-    for (;;) {
-        KeyCode k = read_key();
-        std::uint8_t character = key::character(k);
-        if (character == 0x0D) return;
-        bool typed = apply_digit(character, bit);
-        if (!typed && key::scan(k) == key::scan(key::Left) && position > 0) {
-            bit = static_cast<std::uint16_t>(bit << 1);
-            if (--position == kGap) --position;
-        }
-        if ((typed || key::scan(k) == key::scan(key::Right)) && position < kLastPosition) {
-            bit = static_cast<std::uint16_t>(bit >> 1);
-            if (++position == kGap) ++position;
-        }
-        move_cursor(kFieldColumn + position, kFieldRow);
-    }
+    PatternField field = pattern_field(state.trigger_pattern, state.trigger_mask, 8, kFieldColumn, kFieldRow);
+    edit_pattern_field(field);
+    state.trigger_pattern = field.pattern;
+    state.trigger_mask = field.mask;
 }
 
 void select_clock() {

@@ -5,6 +5,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/data_search.h"
+#include "analyzer/pattern_field.h"
 #include "analyzer/sample_bounds.h"
 #include "board/registers.h"
 #include "console/console.h"
@@ -98,18 +99,7 @@ void show_state_listing() {
     }
 }
 
-char* format_binary16(std::uint16_t value, char* buffer) {
-    std::uint16_t bit = 0x8000;
-    for (int position = 0; position < 19; ++position) {
-        if (position == 4 || position == 9 || position == 14) {
-            buffer[position] = ' ';
-            continue;
-        }
-        buffer[position] = (value & bit) ? '1' : '0';
-        bit = static_cast<std::uint16_t>(bit >> 1);
-    }
-    buffer[19] = '\0';
-    return buffer;
-}
+// The digits of the value itself: a field with no don't-care bits.
+char* format_binary16(std::uint16_t value, char* buffer) { return format_pattern_field(value, 0, 16, buffer); }
 
 } // namespace jex::analyzer
