@@ -48,9 +48,17 @@ private:
 
 bool request_ports(const BoardPorts& ports) {
 #if JEX_HAVE_PORT_IO
-    for (std::uint16_t port : {ports.port_a, ports.port_b, ports.port_c, ports.port_cntrl})
+    bool high_port = false;
+    for (std::uint16_t port : {ports.port_a, ports.port_b, ports.port_c, ports.port_cntrl}) {
+        if (port > 0x3FF) {
+            high_port = true;
+            continue;
+        }
         if (ioperm(port, 1, 1) != 0) return false;
-    return true;
+    }
+    // ioperm reaches only the first 1024 ports; a card above them needs the I/O privilege level.
+    // The bus still touches nothing but the four ports.
+    return !high_port || iopl(3) == 0;
 #else
     (void)ports;
     return false;
