@@ -1,8 +1,8 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "platform/screen/console_backend.h"
 
@@ -18,26 +18,16 @@ void clear_screen() { text().clear(); }
 
 void move_cursor(int column, int row) { text().move_cursor(column, row); }
 
+// Every text the programs print is far shorter than the buffer (a screen holds 2000 cells);
+// anything longer is cut rather than allocated for.
 void print_formatted(const char* format, ...) {
-    char buffer[512];
+    static char buffer[4096];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
     int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(copy);
-        return;
-    }
-    if (static_cast<std::size_t>(length) < sizeof buffer) {
-        text().write({buffer, static_cast<std::size_t>(length)});
-    } else {
-        std::vector<char> big(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(big.data(), big.size(), format, copy);
-        text().write({big.data(), static_cast<std::size_t>(length)});
-    }
-    va_end(copy);
+    if (length < 0) return;
+    text().write({buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1)});
 }
 
 // The BIOS read bypasses read_char's held-back scan code, which stays for the next read_char.
