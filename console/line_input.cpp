@@ -1,6 +1,6 @@
 #include "console/line_input.h"
 
-#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "platform/screen/console_backend.h"
@@ -24,28 +24,27 @@ int hex_digit(char c) {
 }
 
 // One echoed line from the keyboard: printable characters, Backspace to edit, Esc to start over,
-// Enter to end. Other keys are ignored.
-std::string edit_line() {
+// Enter to end. Other keys are ignored. The line lives in a static buffer until the next call.
+std::string_view edit_line() {
+    static char line[kMaxLine];
+    std::size_t length = 0;
     auto& backend = screen::console_backend();
     auto& text = backend.screen();
-    std::string line;
     for (;;) {
-        KeyCode k = backend.read_key();
-        std::uint8_t c = key::character(k);
+        const std::uint8_t c = key::character(backend.read_key());
         if (c == '\r' || c == '\n') {
             text.write("\n");
-            return line;
+            return {line, length};
         }
         if (c == '\b' || c == 0x7F) {
-            if (!line.empty()) {
-                line.pop_back();
+            if (length > 0) {
+                --length;
                 text.write("\b \b");
             }
         } else if (c == 0x1B) {
-            for (std::size_t i = 0; i < line.size(); ++i) text.write("\b \b");
-            line.clear();
-        } else if (c >= 0x20 && c < 0x7F && line.size() < kMaxLine) {
-            line.push_back(static_cast<char>(c));
+            for (; length > 0; --length) text.write("\b \b");
+        } else if (c >= 0x20 && c < 0x7F && length < kMaxLine) {
+            line[length++] = static_cast<char>(c);
             text.put_char(static_cast<char>(c));
         }
     }
