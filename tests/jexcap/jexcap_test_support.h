@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "analyzer/capture_format.h"
+#include "platform/simboard/simboard.h"
 #include "tests/support/fixtures.h"
 
 namespace jexcap::testing {
@@ -32,6 +33,19 @@ inline void save_image(const std::string& path, const CaptureImage& image) {
     jex::capture::FileBytes bytes;
     jex::capture::encode(image, bytes);
     spill(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The simulated board's inputs at 40 MHz / 32 (0.8 us a sample, 6.5 ms in all).
+inline CaptureImage board_capture(std::int16_t first_valid, std::int16_t last_valid) {
+    CaptureImage image{};
+    image.oscillator_mhz = 40.0f;
+    image.clock_code = 3;
+    image.trigger_pattern = image.trigger_mask = 0x00FF;
+    image.trigger_clocks = 1;
+    image.first_valid = first_valid;
+    image.last_valid = last_valid;
+    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
+    return image;
 }
 
 // Nine samples around the trigger on a few channels, at 40 MHz / 2.

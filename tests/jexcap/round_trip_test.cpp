@@ -7,23 +7,12 @@
 #include "jexcap/vcd_import.h"
 #include "jexcap/vcd_reader.h"
 #include "jexcap_test_support.h"
-#include "platform/simboard/simboard.h"
 
 namespace jexcap::testing {
 namespace {
 
-// The simulated board's inputs at 40 MHz / 32, the range an acquisition leaves.
-CaptureImage board_capture() {
-    CaptureImage image{};
-    image.oscillator_mhz = 40.0f;
-    image.clock_code = 3;
-    image.trigger_pattern = image.trigger_mask = 0x00FF;
-    image.trigger_clocks = 1;
-    image.first_valid = 5;
-    image.last_valid = 8190;
-    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
-    return image;
-}
+// The valid range an acquisition that triggered at once leaves.
+constexpr std::int16_t kFirst = 5, kLast = 8190;
 
 CaptureImage through_vcd(const CaptureImage& image, SampleRange range, const ImportOptions& import) {
     std::string vcd, error;
@@ -36,7 +25,7 @@ CaptureImage through_vcd(const CaptureImage& image, SampleRange range, const Imp
 }
 
 TEST(RoundTrip, ValidRangeComesBackAtItsPlaceWithTheTriggerTime) {
-    const CaptureImage image = board_capture();
+    const CaptureImage image = board_capture(kFirst, kLast);
     const double trigger_us = (4094 - image.first_valid) * 0.8; // the VCD starts at the first valid sample
     const CaptureImage back = through_vcd(image, valid_range(image), {0.8, true, trigger_us});
     EXPECT_EQ(back.first_valid, 5);
@@ -47,7 +36,7 @@ TEST(RoundTrip, ValidRangeComesBackAtItsPlaceWithTheTriggerTime) {
 }
 
 TEST(RoundTrip, WholeBufferComesBackWithTheDefaultTrigger) {
-    const CaptureImage image = board_capture();
+    const CaptureImage image = board_capture(kFirst, kLast);
     const CaptureImage back = through_vcd(image, whole_buffer(), {0.8, false, 0.0});
     EXPECT_EQ(back.first_valid, 0);
     EXPECT_EQ(back.last_valid, 8191);
@@ -55,7 +44,7 @@ TEST(RoundTrip, WholeBufferComesBackWithTheDefaultTrigger) {
 }
 
 TEST(RoundTrip, SamplingAtTwiceThePeriodTakesEveryOtherSample) {
-    const CaptureImage image = board_capture();
+    const CaptureImage image = board_capture(kFirst, kLast);
     const CaptureImage back = through_vcd(image, whole_buffer(), {1.6, true, 4094 * 0.8});
     // Index j of the new capture is index 4094 + 2 (j - 4094) of the old one.
     EXPECT_EQ(back.first_valid, 2047);
@@ -65,7 +54,7 @@ TEST(RoundTrip, SamplingAtTwiceThePeriodTakesEveryOtherSample) {
 }
 
 TEST(RoundTrip, DumpOutsideTheBufferIsRefused) {
-    const CaptureImage image = board_capture();
+    const CaptureImage image = board_capture(kFirst, kLast);
     std::string vcd, error;
     ASSERT_TRUE(export_vcd(image, {valid_range(image), 16}, vcd, error));
     VcdDump dump;

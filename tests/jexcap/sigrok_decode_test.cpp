@@ -35,14 +35,7 @@ protected:
 TEST_F(SigrokDecode, UartChannelDecodesToTheBoardsText) {
     if (!have_sigrok_cli()) GTEST_SKIP() << "sigrok-cli is not installed (apt-get install sigrok-cli)";
     // 40 MHz / 32: 0.8 us a sample, 6.5 ms, about 75 characters at 115200 baud.
-    CaptureImage image{};
-    image.oscillator_mhz = 40.0f;
-    image.clock_code = 3;
-    image.trigger_pattern = image.trigger_mask = 0x00FF;
-    image.trigger_clocks = 1;
-    image.first_valid = 0;
-    image.last_valid = 8191;
-    for (std::size_t i = 0; i < 8192; ++i) image.samples[i] = jex::simboard::signal_inputs(i * 800, 16);
+    const CaptureImage image = board_capture(0, 8191);
     save_image("uart.cap", image);
     const std::string line = jex::simboard::uart_text();
     // The VCD through sigrok's VCD reader, the session file as a sigrok session.
