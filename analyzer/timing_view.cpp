@@ -87,6 +87,8 @@ void fail(int code) {
 int enter_graphics() {
     int driver = gfx::kCgaDriver, mode = gfx::kCgaHighMode;
     gfx::initgraph(&driver, &mode, "");
+    const int channels = std::clamp(static_cast<int>(board_config.channel_count), 0, 16);
+    gfx::settracelayout({channels, 42, 10, 1, 5, kLeftMargin, 2, kCursorTop});
     return gfx::graphresult();
 }
 

@@ -39,12 +39,15 @@ void start_terminal(const char* program_name) {
     if (!terminal::TerminalBackend::usable(nullptr, STDOUT_FILENO)) refuse_terminal(program_name);
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
-    // Queries go out before curses owns the terminal, so their replies are not taken for keys.
-    graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
 
-    static terminal::TerminalBackend instance(stdin, stdout, nullptr, caps);
+    static terminal::TerminalBackend instance(stdin, stdout, nullptr, graphics::TerminalCaps{});
     if (!instance.ok()) refuse_terminal(program_name);
     backend = &instance;
+    // The queries go out once the alternate screen is on (a terminal that does not know one may
+    // print it) and before the first key is read, so their replies are not taken for keys.
+    instance.flush();
+    graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    instance.set_caps(caps);
     // A kitty picture outlives the alternate screen, so a signal must delete it as well.
     std::string reset = caps.kitty ? graphics::kitty_delete_sequence() : std::string();
     char terminfo_reset[256];

@@ -11,6 +11,18 @@ constexpr std::uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}
 
 using Bits = std::array<std::uint8_t, Surface::kBytesPerRow * Surface::kHeight>;
 
+void put(CellGrid& grid, int column, int row, char32_t c) {
+    if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return;
+    grid.cells[static_cast<std::size_t>(row * grid.columns + column)] = c;
+}
+
+void put_text(CellGrid& grid, int column, int row, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        put(grid, column + static_cast<int>(i), row, static_cast<unsigned char>(text[i]));
+}
+
+// ---- the whole bitmap scaled to 80x25 cells -------------------------------------------------
+
 // The surface without the pixels of its texts: those are shown as characters, and their
 // fragments would otherwise spill into the neighbouring cells as dots.
 void mask_texts(const Surface& surface, Bits& bits) {
@@ -36,26 +48,105 @@ std::uint8_t cell_dots(const Bits& bits, int column, int row) {
     return dots;
 }
 
-} // namespace
-
-void render_braille(const Surface& surface, CellGrid& cells) {
+void render_scaled(const Surface& surface, CellGrid& grid) {
     Bits bits;
     mask_texts(surface, bits);
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            const std::uint8_t dots = cell_dots(bits, column, row);
-            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = dots ? char32_t(0x2800 + dots) : U' ';
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            if (const std::uint8_t dots = cell_dots(bits, column, row)) put(grid, column, row, char32_t(0x2800 + dots));
+    for (const auto& t : surface.texts())
+        if (t.x >= 0 && t.y >= 0) put_text(grid, t.x / kCellPixelsX, t.y / kCellPixelsY, t.text.substr(0, static_cast<std::size_t>(std::max(0, 80 - t.x / kCellPixelsX))));
+}
+
+// ---- trace rows as text rows ----------------------------------------------------------------
+
+// How the steps of the traces spread over the cells right of the labels.
+struct TraceColumns {
+    int first_column; // of the first step
+    int steps;        // steps across the surface
+    int per_cell;     // steps a cell stands for
+    int cursor_x;     // pixel column of the cursor line, -1 when there is none
+};
+
+TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int columns) {
+    TraceColumns t{};
+    t.first_column = l.trace_left / kCellPixelsX;
+    t.steps = (Surface::kWidth - l.trace_left) / l.step_width;
+    const int cells = std::max(columns - t.first_column, 1);
+    t.per_cell = std::max(1, (t.steps + cells - 1) / cells);
+    t.cursor_x = -1;
+    for (int x = l.trace_left; x < Surface::kWidth && t.cursor_x < 0; ++x)
+        if (surface.pixel(x, l.marker_y)) t.cursor_x = x;
+    return t;
+}
+
+// Any pixel of steps [begin, end) lit on row y, the cursor line taken out (it is drawn in XOR
+// across every row below the marker row, so it flips the levels it crosses).
+bool steps_lit(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int y, int begin, int end) {
+    for (int x = l.trace_left + begin * l.step_width; x < l.trace_left + end * l.step_width && x < Surface::kWidth; ++x)
+        if (surface.pixel(x, y) != (x == t.cursor_x && y >= l.marker_y)) return true;
+    return false;
+}
+
+void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int n, int row, CellGrid& grid) {
+    const int top = l.first_top + n * l.pitch;
+    const int cells = (t.steps + t.per_cell - 1) / t.per_cell;
+    for (int cell = 0; cell < cells; ++cell) {
+        std::uint8_t dots = 0;
+        for (int half = 0; half < 2; ++half) {
+            const int d = cell * 2 + half;
+            const int begin = d * t.per_cell / 2, end = std::max(begin + 1, (d + 1) * t.per_cell / 2);
+            if (steps_lit(surface, l, t, top + l.high_offset, begin, end)) dots |= kDotBit[0][half];
+            if (steps_lit(surface, l, t, top + l.low_offset, begin, end)) dots |= kDotBit[3][half];
         }
+        put(grid, t.first_column + cell, row, dots ? char32_t(0x2800 + dots) : U' ');
     }
+}
+
+// Texts above the traces keep their row of 8 pixels; a label goes on its trace's row. Columns
+// follow the width the traces take, so a centred text stays centred.
+void render_layout_texts(const Surface& surface, const TraceLayout& l, int span_columns, CellGrid& grid) {
+    const int first_row = l.first_top / kCellPixelsY;
     for (const auto& t : surface.texts()) {
-        const int row = t.y / kCellPixelsY;
-        if (t.y < 0 || row >= 25) continue;
-        for (std::size_t i = 0; i < t.text.size(); ++i) {
-            const int column = t.x / kCellPixelsX + static_cast<int>(i);
-            if (t.x < 0 || column >= 80) break;
-            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = static_cast<unsigned char>(t.text[i]);
+        if (t.x < 0 || t.y < 0) continue;
+        if (t.y < l.first_top) {
+            const int centre = (2 * t.x + kCellPixelsX * static_cast<int>(t.text.size())) * span_columns / (2 * Surface::kWidth);
+            put_text(grid, std::max(0, centre - static_cast<int>(t.text.size()) / 2), t.y / kCellPixelsY, t.text);
+        } else {
+            put_text(grid, t.x / kCellPixelsX, first_row + (t.y - l.first_top) / l.pitch, t.text);
         }
     }
+}
+
+void render_layout(const Surface& surface, const TraceLayout& l, CellGrid& grid) {
+    const TraceColumns t = trace_columns(surface, l, grid.columns);
+    const int first_row = l.first_top / kCellPixelsY;
+    for (int n = 0; n < l.rows; ++n) render_trace_row(surface, l, t, n, first_row + n, grid);
+    render_layout_texts(surface, l, t.first_column + (t.steps + t.per_cell - 1) / t.per_cell, grid);
+    if (t.cursor_x >= 0) {
+        grid.cursor_column = t.first_column + (t.cursor_x - l.trace_left) / l.step_width / t.per_cell;
+        grid.cursor_top = first_row;
+        grid.cursor_bottom = first_row + l.rows - 1;
+    }
+}
+
+} // namespace
+
+void render_braille(const Surface& surface, int columns, int rows, CellGrid& grid) {
+    grid.columns = std::max(columns, 80);
+    grid.rows = std::max(rows, 25);
+    grid.cells.assign(static_cast<std::size_t>(grid.columns * grid.rows), U' ');
+    grid.cursor_column = -1;
+    grid.cursor_top = 0;
+    grid.cursor_bottom = -1;
+    const TraceLayout& l = surface.layout();
+    const bool usable = l.rows > 0 && l.pitch > 0 && l.step_width > 0 && l.trace_left >= 0 && l.trace_left < Surface::kWidth &&
+                        l.first_top >= 0 && l.first_top / kCellPixelsY + l.rows <= grid.rows &&
+                        l.marker_y >= 0 && l.marker_y < Surface::kHeight &&
+                        l.first_top + (l.rows - 1) * l.pitch + std::max(l.high_offset, l.low_offset) < Surface::kHeight &&
+                        std::min(l.high_offset, l.low_offset) >= 0;
+    if (usable) render_layout(surface, l, grid);
+    else render_scaled(surface, grid);
 }
 
 } // namespace jex::graphics

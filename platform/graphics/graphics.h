@@ -53,4 +53,8 @@ int textwidth(const char* text);
 int textheight(const char* text);
 void outtextxy(int x, int y, const char* text);
 
+// Tells the presenters where the picture's trace rows lie (a text fallback draws those rows as
+// rows of text). initgraph forgets it.
+void settracelayout(const TraceLayout& layout);
+
 } // namespace jex::graphics

@@ -28,6 +28,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
         g.fill_pattern = kSolidFill;
         g.fill_color = 1;
         surface().clear();
+        surface().set_layout(TraceLayout{});
         g.result = screen::console_backend().enter_graphics(surface());
         g.active = g.result == kGraphicsOk;
     }
@@ -52,6 +53,8 @@ void closegraph() {
     graphics_state.active = false;
     screen::console_backend().leave_graphics();
 }
+
+void settracelayout(const TraceLayout& layout) { surface().set_layout(layout); }
 
 bool graphics_active() { return graphics_state.active; }
 

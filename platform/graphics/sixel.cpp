@@ -1,21 +1,13 @@
 #include <algorithm>
-#include <array>
+#include <vector>
 
+#include "platform/graphics/picture.h"
 #include "platform/graphics/presenters.h"
 
 namespace jex::graphics {
 namespace {
 
 constexpr int kBandRows = 6;
-
-// Whole-number scale of the row-doubled 640x400 picture that fits the text area less one row,
-// so the picture never reaches the last row and scrolls the screen.
-int sixel_scale(const TerminalCaps& caps) {
-    if (caps.cell_width <= 0 || caps.cell_height <= 0) return 1;
-    const int width = caps.cell_width * caps.columns;
-    const int height = caps.cell_height * std::max(caps.rows - 1, 1);
-    return std::max(1, std::min(width / Surface::kWidth, height / (2 * Surface::kHeight)));
-}
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -31,8 +23,8 @@ void append_run(std::string& out, std::uint8_t code, int count) {
 }
 
 // One colour's line of a band, trailing empty columns left out. False when it would be empty.
-bool append_colour(std::string& out, int colour, const std::array<std::uint8_t, Surface::kWidth>& codes, int scale) {
-    int end = Surface::kWidth;
+bool append_colour(std::string& out, int colour, const std::vector<std::uint8_t>& codes, int repeat) {
+    int end = static_cast<int>(codes.size());
     while (end > 0 && codes[static_cast<std::size_t>(end - 1)] == 0) --end;
     if (end == 0) return false;
     out += '#';
@@ -40,27 +32,26 @@ bool append_colour(std::string& out, int colour, const std::array<std::uint8_t, 
     for (int x = 0; x < end;) {
         int run = x + 1;
         while (run < end && codes[static_cast<std::size_t>(run)] == codes[static_cast<std::size_t>(x)]) ++run;
-        append_run(out, codes[static_cast<std::size_t>(x)], (run - x) * scale);
+        append_run(out, codes[static_cast<std::size_t>(x)], (run - x) * repeat);
         x = run;
     }
     return true;
 }
 
 // Six-bit column codes of the band's lit pixels, and the bits of rows inside the picture.
-std::uint8_t band_codes(const Surface& surface, int band, int scale, int height,
-                        std::array<std::uint8_t, Surface::kWidth>& codes) {
-    codes.fill(0);
+std::uint8_t band_codes(const PictureRows& picture, int band, int height, std::vector<std::uint8_t>& codes) {
+    std::fill(codes.begin(), codes.end(), std::uint8_t{0});
     std::uint8_t rows_inside = 0;
-    const auto& bits = surface.bits();
+    const int bytes = (picture.width + 7) / 8;
     for (int r = 0; r < kBandRows; ++r) {
         const int y = band * kBandRows + r;
         if (y >= height) break;
         rows_inside = static_cast<std::uint8_t>(rows_inside | (1 << r));
-        const std::size_t row = static_cast<std::size_t>(y / (2 * scale)) * Surface::kBytesPerRow;
-        for (int b = 0; b < Surface::kBytesPerRow; ++b) {
-            const std::uint8_t byte = bits[row + static_cast<std::size_t>(b)];
+        const std::uint8_t* row = picture.row(y);
+        for (int b = 0; b < bytes; ++b) {
+            const std::uint8_t byte = row[b];
             if (!byte) continue;
-            for (int bit = 0; bit < 8; ++bit)
+            for (int bit = 0; bit < 8 && b * 8 + bit < picture.width; ++bit)
                 if ((byte >> (7 - bit)) & 1) codes[static_cast<std::size_t>(b * 8 + bit)] |= static_cast<std::uint8_t>(1 << r);
         }
     }
@@ -70,21 +61,23 @@ std::uint8_t band_codes(const Surface& surface, int band, int scale, int height,
 } // namespace
 
 std::string encode_sixel(const Surface& surface, const TerminalCaps& caps) {
-    const int scale = sixel_scale(caps);
-    const int width = Surface::kWidth * scale, height = 2 * Surface::kHeight * scale;
-    std::string out = "\033P0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
+    const PictureFit fit = fit_sixel(caps);
+    if (fit.width == 0) return {};
+    static std::vector<std::uint8_t> storage;
+    const PictureRows picture = picture_rows(surface, fit, storage);
+    std::string out = "\033P0;1;0q\"1;1;" + std::to_string(fit.width) + ";" + std::to_string(fit.height) +
                       "#0;2;0;0;0#1;2;100;100;100";
     out.reserve(16384);
-    std::array<std::uint8_t, Surface::kWidth> lit{};
-    const int bands = (height + kBandRows - 1) / kBandRows;
+    std::vector<std::uint8_t> lit(static_cast<std::size_t>(picture.width));
+    const int bands = (fit.height + kBandRows - 1) / kBandRows;
     for (int band = 0; band < bands; ++band) {
         // The whole band in black first, then the lit pixels painted over it: the black costs a
         // few bytes instead of one run per level change.
-        const std::uint8_t inside = band_codes(surface, band, scale, height, lit);
+        const std::uint8_t inside = band_codes(picture, band, fit.height, lit);
         out += "#0";
-        append_run(out, inside, width);
+        append_run(out, inside, fit.width);
         std::string lit_line;
-        if (append_colour(lit_line, 1, lit, scale)) {
+        if (append_colour(lit_line, 1, lit, picture.repeat_x)) {
             out += '$';
             out += lit_line;
         }

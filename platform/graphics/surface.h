@@ -8,6 +8,21 @@
 
 namespace jex::graphics {
 
+// Where a picture keeps rows of traces, for a presenter that shows them as rows of text rather
+// than as a scaled bitmap. Row n's band starts at first_top + n * pitch; its high level is the
+// pixel row band + high_offset, its low level band + low_offset. Steps of step_width pixels run
+// from trace_left to the right edge. marker_y is a pixel row where only the cursor line is lit.
+struct TraceLayout {
+    int rows = 0; // 0: no trace rows
+    int first_top = 0;
+    int pitch = 0;
+    int high_offset = 0;
+    int low_offset = 0;
+    int trace_left = 0;
+    int step_width = 1;
+    int marker_y = 0;
+};
+
 class Surface {
 public:
     static constexpr int kWidth = 640;
@@ -36,10 +51,18 @@ public:
     std::uint64_t generation() const { return generation_; }
     void touch() { ++generation_; }
 
+    // Kept across clear(): the drawing program states it once when it enters graphics.
+    const TraceLayout& layout() const { return layout_; }
+    void set_layout(const TraceLayout& layout) {
+        layout_ = layout;
+        ++generation_;
+    }
+
 private:
     std::array<std::uint8_t, kBytesPerRow * kHeight> bits_{};
     std::vector<Text> texts_;
     std::uint64_t generation_ = 0;
+    TraceLayout layout_;
 };
 
 // The one surface that graphics mode shows.

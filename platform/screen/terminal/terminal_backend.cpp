@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -110,10 +111,7 @@ TerminalBackend::~TerminalBackend() { close(); }
 void TerminalBackend::close() {
     if (!term_) return;
     set_term(term_);
-    if (kitty_used_) {
-        std::string del = graphics::kitty_delete_sequence();
-        write_tty(del.data(), del.size());
-    }
+    delete_kitty_image();
     curs_set(1);
     endwin();
     delscreen(term_);
@@ -134,9 +132,26 @@ void TerminalBackend::write_tty(const char* data, std::size_t size) {
     }
 }
 
+// The notice wraps between words, however narrow the window.
 void TerminalBackend::draw_notice() {
+    delete_kitty_image();
+    clearok(curscr, TRUE); // a sixel picture goes only when the screen is cleared
     erase();
-    mvprintw(0, 0, "terminal is %dx%d; jexlogic needs 80x25 - please enlarge it", COLS, LINES);
+    char text[96];
+    std::snprintf(text, sizeof text, "terminal is %dx%d; jexlogic needs 80x25 - please enlarge it", COLS, LINES);
+    int row = 0, column = 0;
+    for (const char* word = text; *word && row < LINES;) {
+        const int length = static_cast<int>(std::strcspn(word, " "));
+        if (column > 0 && column + 1 + length > COLS) {
+            ++row;
+            column = 0;
+        }
+        if (column > 0) ++column;
+        mvaddnstr(row, column, word, std::min(length, COLS - column));
+        column += length;
+        word += length;
+        while (*word == ' ') ++word;
+    }
     curs_set(0);
     notice_shown_ = true;
 }
@@ -199,6 +214,7 @@ bool TerminalBackend::take_input(int code) {
 
 // After a new size the notice, the text or the picture is drawn again from scratch.
 void TerminalBackend::redraw_all() {
+    measure();
     notice_shown_ = false;
     drawn_generation_ = ~0ull;
     shown_surface_generation_ = ~0ull;
@@ -221,6 +237,10 @@ bool TerminalBackend::size_grew() {
 bool TerminalBackend::lone_escape() {
     int next = getch();
     if (next == ERR) return true;
+    if (next == '_' || next == 'P' || next == ']') {
+        skip_string_reply();
+        return false;
+    }
     if (next != '[' && next != 'O') {
         ungetch(next);
         return true;
@@ -228,6 +248,19 @@ bool TerminalBackend::lone_escape() {
     if (next == 'O') getch();
     if (next == '[') skip_sequence_tail();
     return false;
+}
+
+// A terminal's late answer to a start-up query can arrive among the keys: a kitty reply
+// (APC G ... ST), a DCS or an OSC string. Dropped up to its terminator; the wait for the
+// rest of it is short, so a key typed as Alt+_ costs only that delay.
+void TerminalBackend::skip_string_reply() {
+    timeout(kEscDelayMs);
+    for (int i = 0, previous = 0; i < 4096; ++i) {
+        const int c = getch();
+        if (c == ERR || c == 7 || (previous == 27 && c == '\\')) break;
+        previous = c;
+    }
+    nodelay(stdscr, TRUE);
 }
 
 // Parameter bytes up to and including the final byte of a control sequence.

@@ -38,13 +38,20 @@ public:
     // Leaves curses mode for good (idempotent); the destructor calls it.
     void close();
     bool too_small() const;
+    // What the start-up queries found, once they are done (they go out on the alternate screen).
+    void set_caps(const graphics::TerminalCaps& caps);
 
 private:
     void present();          // the model or the surface, then the cursor, then refresh
     void draw_text();
     void draw_notice();
     void present_surface();
+    void present_braille();
     void send_image();
+    void send_graphics(const std::string& sequence);
+    void delete_kitty_image();
+    void measure();
+    void skip_string_reply();
     void write_tty(const char* data, std::size_t size);
     // One getch() result into the queue (resize handled here); false when nothing came.
     bool take_input(int code);
@@ -65,6 +72,7 @@ private:
     bool notice_shown_ = false;
     const graphics::Surface* surface_ = nullptr;
     graphics::PresenterKind presenter_ = graphics::PresenterKind::braille;
+    graphics::PresenterKind shown_presenter_ = graphics::PresenterKind::braille;
     std::uint64_t shown_surface_generation_ = ~0ull;
     bool kitty_used_ = false;
     long long last_refresh_ms_ = 0;

@@ -12,10 +12,13 @@
 namespace jex::terminal {
 namespace {
 
-constexpr std::string_view kQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\" // kitty: answers "ESC _ G i=31;OK ESC \"
-    "\033[?2;1;0S"                              // XTSMGRAPHICS: sixel area in pixels
-    "\033[c";                                   // DA1
+constexpr std::string_view kKittyQuery = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\"; // answers "ESC _ G i=31;OK ESC \"
+constexpr std::string_view kOtherQueries =
+    "\033[?2;1;0S" // XTSMGRAPHICS: the sixel area now, in pixels
+    "\033[?2;4;0S" // XTSMGRAPHICS: the largest sixel picture
+    "\033[16t"     // cell size in pixels, where window reports are allowed
+    "\033[c";      // DA1
+constexpr int kLargestCell = 512; // pixels; an answer beyond this is garbage
 
 // Parses "n;n;n" up to the final byte; returns how many numbers it read.
 int parse_numbers(std::string_view text, int* numbers, int max) {
@@ -36,17 +39,44 @@ int parse_numbers(std::string_view text, int* numbers, int max) {
     return count;
 }
 
-// The parameters of the first "CSI ? params final" reply with the given final byte.
-std::string_view private_reply(std::string_view replies, char final_byte) {
+// The parameters of the index'th "CSI prefix params final" reply with the given final byte.
+std::string_view csi_reply(std::string_view replies, std::string_view prefix, char final_byte, int index = 0) {
     std::size_t at = 0;
-    while ((at = replies.find("\033[?", at)) != std::string_view::npos) {
-        std::size_t begin = at + 3;
+    while ((at = replies.find(prefix, at)) != std::string_view::npos) {
+        std::size_t begin = at + prefix.size();
         std::size_t end = begin;
         while (end < replies.size() && ((replies[end] >= '0' && replies[end] <= '9') || replies[end] == ';')) ++end;
-        if (end < replies.size() && replies[end] == final_byte) return replies.substr(begin, end - begin);
+        if (end < replies.size() && replies[end] == final_byte && index-- == 0) return replies.substr(begin, end - begin);
         at = begin;
     }
     return {};
+}
+
+std::string_view private_reply(std::string_view replies, char final_byte, int index = 0) {
+    return csi_reply(replies, "\033[?", final_byte, index);
+}
+
+bool plausible_cell(int width, int height) {
+    return width > 0 && height > 0 && width <= kLargestCell && height <= kLargestCell;
+}
+
+// XTSMGRAPHICS answers "? 2 ; status ; width ; height S", status 0 = success. The first answer
+// is the area now (the text area, cut at the limit), the second the limit itself.
+void parse_sixel_geometry(std::string_view replies, graphics::TerminalCaps& caps) {
+    int now[4], limit[4];
+    const bool has_now = parse_numbers(private_reply(replies, 'S', 0), now, 4) == 4 && now[0] == 2 && now[1] == 0;
+    const bool has_limit = parse_numbers(private_reply(replies, 'S', 1), limit, 4) == 4 && limit[0] == 2 && limit[1] == 0;
+    if (has_limit && limit[2] > 0 && limit[3] > 0) {
+        caps.graphics_width = limit[2];
+        caps.graphics_height = limit[3];
+    }
+    // The area now gives the cell size only where no better source did and the limit did not cut it.
+    if (!has_now || caps.cell_width > 0 || caps.columns <= 0 || caps.rows <= 0) return;
+    if (has_limit && (now[2] >= limit[2] || now[3] >= limit[3])) return;
+    if (plausible_cell(now[2] / caps.columns, now[3] / caps.rows)) {
+        caps.cell_width = now[2] / caps.columns;
+        caps.cell_height = now[3] / caps.rows;
+    }
 }
 
 long long monotonic_ms() {
@@ -57,7 +87,11 @@ long long monotonic_ms() {
 
 } // namespace
 
-std::string_view terminal_queries() { return kQueries; }
+std::string terminal_queries(bool inside_tmux) {
+    std::string queries = inside_tmux ? graphics::tmux_passthrough(std::string(kKittyQuery)) : std::string(kKittyQuery);
+    queries += kOtherQueries;
+    return queries;
+}
 
 bool replies_complete(std::string_view replies) {
     std::size_t at = 0;
@@ -76,12 +110,13 @@ void parse_replies(std::string_view replies, graphics::TerminalCaps& caps) {
     std::string_view da1 = private_reply(replies, 'c');
     int count = parse_numbers(da1, numbers, 32);
     for (int i = 1; i < count; ++i) caps.sixel = caps.sixel || numbers[i] == 4;
-    // XTSMGRAPHICS answer: ? 2 ; status ; width ; height S, status 0 = success.
-    count = parse_numbers(private_reply(replies, 'S'), numbers, 4);
-    if (count == 4 && numbers[0] == 2 && numbers[1] == 0 && caps.columns > 0 && caps.rows > 0) {
-        if (numbers[2] / caps.columns > 0) caps.cell_width = numbers[2] / caps.columns;
-        if (numbers[3] / caps.rows > 0) caps.cell_height = numbers[3] / caps.rows;
+    // "CSI 6 ; height ; width t": the cell size, where the pixel size of the window was unknown.
+    count = parse_numbers(csi_reply(replies, "\033[", 't'), numbers, 3);
+    if (caps.cell_width == 0 && count == 3 && numbers[0] == 6 && plausible_cell(numbers[2], numbers[1])) {
+        caps.cell_width = numbers[2];
+        caps.cell_height = numbers[1];
     }
+    parse_sixel_geometry(replies, caps);
 }
 
 namespace {
@@ -108,7 +143,7 @@ void window_size(int fd, graphics::TerminalCaps& caps) {
     caps.columns = ws.ws_col;
     caps.rows = ws.ws_row;
     // The pixel size may include a border: round the cell size down.
-    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && plausible_cell(ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row)) {
         caps.cell_width = ws.ws_xpixel / ws.ws_col;
         caps.cell_height = ws.ws_ypixel / ws.ws_row;
     }
@@ -119,6 +154,8 @@ void window_size(int fd, graphics::TerminalCaps& caps) {
 graphics::TerminalCaps query_terminal(int in_fd, int out_fd, int timeout_ms) {
     graphics::TerminalCaps caps;
     window_size(out_fd, caps);
+    const char* tmux = std::getenv("TMUX");
+    caps.tmux = tmux && *tmux;
     const char* term = std::getenv("TERM");
     if (!isatty(in_fd) || !isatty(out_fd) || !term || std::strcmp(term, "dumb") == 0) return caps;
 
@@ -129,7 +166,8 @@ graphics::TerminalCaps query_terminal(int in_fd, int out_fd, int timeout_ms) {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_fd, TCSANOW, &raw);
-    if (::write(out_fd, kQueries.data(), kQueries.size()) == static_cast<ssize_t>(kQueries.size())) {
+    const std::string queries = terminal_queries(caps.tmux);
+    if (::write(out_fd, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
         std::string replies = read_replies(in_fd, timeout_ms);
         parse_replies(replies, caps);
     }

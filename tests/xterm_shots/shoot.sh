@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The analyzer's timing view in real terminals under Xvfb: xterm (sixel, default bitmap font and a
+# large font) and kitty (software GL). Screenshots go to $OUT (PNG to look at, PGM to measure);
+# check_shot.py measures them. Usage: shoot.sh ANALYZER OUTDIR
+set -euo pipefail
+analyzer=$(realpath "$1")
+out=$(realpath -m "$2")
+here=$(dirname "$(realpath "$0")")
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+printf '390\n1\n40\n16\n' > "$work/JEXLOGIC.CFG"
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1920x1280x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+failures=0
+shot() { # name window-id
+    xwd -silent -id "$2" > "$work/$1.xwd"
+    convert "xwd:$work/$1.xwd" "$out/$1.png"
+    convert "xwd:$work/$1.xwd" -colorspace gray "$out/$1.pgm"
+}
+check() { # name expectation...
+    if python3 "$here/check_shot.py" "$out/$1.pgm" "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+window_of() { # pid
+    for _ in $(seq 100); do
+        id=$(xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.1
+    done
+    return 1
+}
+keys() { # window keys...
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --delay 60 "${@:2}"
+}
+settle() { sleep "${1:-1.2}"; }
+resize() { # window width height
+    xdotool windowsize --sync "$1" "$2" "$3" 2>/dev/null || xdotool windowsize "$1" "$2" "$3"
+    settle 1.5
+}
+
+run_terminal() { # name terminal-command...
+    local name=$1
+    shift
+    (cd "$work" && exec "$@" "$analyzer") &
+    local pid=$!
+    local id
+    id=$(window_of "$pid") || { echo "FAIL $name: no window"; failures=$((failures + 1)); return; }
+    settle 1.5
+    keys "$id" F6
+    settle
+    keys "$id" Right Right Right
+    settle
+    shot "$name-timing" "$id"
+    check "$name-timing" picture
+    # Re-fit: a bigger window, one too small (the size notice), then the bigger one again.
+    resize "$id" $RESIZE_BIG
+    shot "$name-bigger" "$id"
+    check "$name-bigger" picture
+    resize "$id" 360 240
+    shot "$name-too-small" "$id"
+    check "$name-too-small" text
+    resize "$id" $RESIZE_BIG
+    shot "$name-grown" "$id"
+    check "$name-grown" picture
+    keys "$id" Escape
+    settle
+    shot "$name-menu" "$id"
+    check "$name-menu" text
+    keys "$id" F10
+    settle 0.5
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
+RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
+if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_control=no true >/dev/null 2>&1; then
+    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560
+else
+    echo "skip kitty: it cannot start here (no usable OpenGL under Xvfb)"
+fi
+echo "$failures screenshot checks failed"
+[ "$failures" -eq 0 ]
