@@ -76,13 +76,12 @@ void BM_RenderBraille(benchmark::State& st) {
     prepare_frame();
     graphics::CellGrid cells;
     for (auto _ : st) {
-        graphics::render_braille(graphics::surface(), cells);
-        benchmark::DoNotOptimize(cells.data());
+        graphics::render_braille(graphics::surface(), 80, 25, cells);
+        benchmark::DoNotOptimize(cells.cells.data());
     }
     // As UTF-8 text, before any cursor movement the terminal backend adds.
     std::size_t bytes = 0;
-    for (const auto& row : cells)
-        for (char32_t c : row) bytes += c < 0x80 ? 1 : 3;
+    for (char32_t c : cells.cells) bytes += c < 0x80 ? 1 : 3;
     st.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderBraille);

@@ -182,8 +182,9 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
         std::string da1_reply;
         std::string frame_start; // empty: braille cells on the screen
     } cases[] = {
-        {"sixel", "\033[?62;4;22c", "\0337\033[H\033P"},
-        {"kitty", "\033_Gi=31;OK\033\\\033[?62;22c", "\033_Ga=T"},
+        // Cell sizes as each kind tells them: the sixel area, the cell size report.
+        {"sixel", "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c", "\0337\033[H\033P"},
+        {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[?62;22c", "\033_Ga=T"},
         {"braille", "", ""},
     };
     for (const auto& c : cases) {

@@ -73,7 +73,8 @@ TEST_F(TimingE2eTest, BrailleShowsTitleAndReadoutRightMovesItEscReturnsToTheMenu
 
 TEST_F(TimingE2eTest, TerminalAnsweringSixelGetsASixelFrame) {
     LaunchOptions o = options();
-    o.da1_reply = "\033[?62;4;22c";
+    // A sixel terminal that tells its text area (800x500: cells of 10x20) only through XTSMGRAPHICS.
+    o.da1_reply = "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c";
     o.capture_raw = true;
     TerminalSession term(o);
     expect_menu(term);

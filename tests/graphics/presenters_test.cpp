@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
 #include "platform/graphics/presenters.h"
 
@@ -96,41 +96,134 @@ std::vector<std::uint8_t> unbase64(const std::string& text) {
     return out;
 }
 
-void expect_kitty_shows(const Surface& s, const std::string& out) {
+// The PNG's pixels, one byte each (0 or 255); width and height from its header.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> grey;
+    bool lit(int x, int y) const { return grey[static_cast<std::size_t>(y * width + x)] > 127; }
+};
+
+Png decode_png(const std::vector<std::uint8_t>& data) {
+    Png png;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&image, data.data(), data.size()));
+    image.format = PNG_FORMAT_GRAY;
+    png.width = static_cast<int>(image.width);
+    png.height = static_cast<int>(image.height);
+    png.grey.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, png.grey.data(), 0, nullptr));
+    return png;
+}
+
+// The control keys and the decoded PNG of a frame, its chunks checked on the way.
+Png decode_kitty(const std::string& out, std::map<std::string, std::string>& keys) {
     const KittyFrame f = parse_kitty(out);
-    const std::map<std::string, std::string> expected = {{"a", "T"}, {"i", "7"}, {"p", "1"}, {"f", "24"},
-        {"s", "640"}, {"v", "200"}, {"o", "z"}, {"c", "80"}, {"r", "25"}, {"C", "1"}, {"q", "2"}};
-    EXPECT_EQ(f.keys, expected);
-    ASSERT_FALSE(f.more.empty());
+    keys = f.keys;
+    EXPECT_FALSE(f.more.empty());
     for (std::size_t i = 0; i < f.more.size(); ++i) EXPECT_EQ(f.more[i], i + 1 < f.more.size() ? "1" : "0");
     for (std::size_t n : f.chunk_sizes) EXPECT_LE(n, 4096u);
-    const std::vector<std::uint8_t> packed = unbase64(f.payload);
-    std::vector<std::uint8_t> rgb(640 * 200 * 3 + 1);
-    uLongf size = rgb.size();
-    ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
-    ASSERT_EQ(size, 640u * 200 * 3);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const std::size_t o = static_cast<std::size_t>((y * 640 + x) * 3);
-            const std::uint8_t want = s.pixel(x, y) ? 0xFF : 0x00;
-            ASSERT_TRUE(rgb[o] == want && rgb[o + 1] == want && rgb[o + 2] == want) << x << "," << y;
+    return decode_png(unbase64(f.payload));
+}
+
+TerminalCaps cells(int width, int height, int columns = 80, int rows = 25) {
+    TerminalCaps caps;
+    caps.cell_width = width;
+    caps.cell_height = height;
+    caps.columns = columns;
+    caps.rows = rows;
+    return caps;
+}
+
+// A resampled picture keeps every lit surface pixel (within a pixel of where it belongs), and
+// lights nothing far from one.
+template <typename Lit>
+void expect_resampled(const Surface& s, int width, int height, Lit lit) {
+    auto lit_near = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height && lit(x + dx, y + dy)) return true;
+        return false;
+    };
+    for (int y = 0; y < Surface::kHeight; ++y)
+        for (int x = 0; x < Surface::kWidth; ++x)
+            if (s.pixel(x, y)) ASSERT_TRUE(lit_near(x * width / 640, y * height / 200)) << "surface " << x << "," << y;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!lit(x, y)) continue;
+            const int sx = x * 640 / width, sy = y * 200 / height;
+            bool near = false;
+            for (int dy = -1; dy <= 2 && !near; ++dy)
+                for (int dx = -1; dx <= 2 && !near; ++dx) {
+                    const int px = sx + dx, py = sy + dy;
+                    near = px >= 0 && py >= 0 && px < 640 && py < 200 && s.pixel(px, py);
+                }
+            ASSERT_TRUE(near) << "picture " << x << "," << y;
         }
     }
 }
 
-TEST(Kitty, TimingFrameDecodesToTheSurfaceWithinItsBudget) {
+TEST(Kitty, PlacedOnCellsThatHoldAWholeScaleOrShownPixelForPixel) {
+    struct Case {
+        TerminalCaps caps;
+        int scale; // 0: resampled
+        int width, height; // on the screen
+    };
+    const Case cases[] = {
+        {cells(8, 16), 1, 640, 400},              // exactly 80x25
+        {cells(9, 20, 88, 28), 1, 640, 400},      // image padded to 648 x 200 on 72 x 20 cells
+        {cells(10, 21), 1, 640, 400},             // 420 rows of cells: padded to 210 rows
+        {cells(9, 19, 72, 25), 1, 640, 400},      // odd cell height: an even number of rows
+        {cells(16, 32), 2, 1280, 800},
+        {cells(19, 41, 100, 30), 2, 1280, 800},
+        {cells(7, 15), 0, 560, 350},              // smaller than 640x400
+    };
     const Surface s = timing_like_frame();
-    const std::string out = encode_kitty(s, TerminalCaps{});
-    expect_kitty_shows(s, out);
-    EXPECT_LE(out.size(), 6000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.caps.cell_width) + "x" + std::to_string(c.caps.cell_height));
+        std::map<std::string, std::string> keys;
+        const Png png = decode_kitty(encode_kitty(s, c.caps), keys);
+        EXPECT_EQ(keys["a"], "T");
+        EXPECT_EQ(keys["f"], "100");
+        EXPECT_EQ(keys["C"], "1");
+        EXPECT_EQ(keys["q"], "2");
+        const int columns = std::stoi(keys["c"]), rows = std::stoi(keys["r"]);
+        EXPECT_LE(columns, c.caps.columns);
+        EXPECT_LE(rows, c.caps.rows);
+        // The cells' pixels are a whole multiple of the image's: every line as wide as the next.
+        const int screen_x = columns * c.caps.cell_width, screen_y = rows * c.caps.cell_height;
+        ASSERT_EQ(screen_x % png.width, 0);
+        ASSERT_EQ(screen_y % png.height, 0);
+        const int sx = screen_x / png.width, sy = screen_y / png.height;
+        if (c.scale > 0) {
+            EXPECT_EQ(sx, c.scale);
+            EXPECT_EQ(sy, 2 * c.scale);
+            for (int y = 0; y < png.height; ++y)
+                for (int x = 0; x < png.width; ++x)
+                    ASSERT_EQ(png.lit(x, y), x < 640 && y < 200 && s.pixel(x, y)) << x << "," << y;
+        } else {
+            EXPECT_EQ(sx, 1);
+            EXPECT_EQ(sy, 1);
+            expect_resampled(s, c.width, c.height, [&](int x, int y) { return png.lit(x, y); });
+        }
+        const PictureFit fit = fit_kitty(c.caps);
+        EXPECT_EQ(fit.width, c.width);
+        EXPECT_EQ(fit.height, c.height);
+    }
 }
 
-TEST(Kitty, NoiseNeedsManyChunksAndStillDecodes) {
-    const Surface s = noise_frame(3);
-    const std::string out = encode_kitty(s, TerminalCaps{});
+TEST(Kitty, TimingFrameWithinItsBudgetNoiseInManyChunks) {
+    EXPECT_LE(encode_kitty(timing_like_frame(), cells(8, 16)).size(), 1500u);
+    const Surface noise = noise_frame(3);
+    const std::string out = encode_kitty(noise, cells(8, 16));
     EXPECT_GT(parse_kitty(out).chunk_sizes.size(), 2u);
-    expect_kitty_shows(s, out);
+    std::map<std::string, std::string> keys;
+    const Png png = decode_kitty(out, keys);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(png.lit(x, y), noise.pixel(x, y)) << x << "," << y;
 }
+
+TEST(Kitty, NothingWhenTheCellSizeIsUnknown) { EXPECT_EQ(encode_kitty(timing_like_frame(), TerminalCaps{}), ""); }
 
 // ---- sixel ----------------------------------------------------------------------------------
 
@@ -184,46 +277,62 @@ SixelImage decode_sixel(const std::string& out) {
     return img;
 }
 
-TEST(Sixel, DecodesToTheRowDoubledSurfaceAtTheScaleThatFits) {
+TEST(Sixel, DecodesToTheRowDoubledSurfaceAtTheLargestScaleThatFits) {
     struct Case {
-        int cell_width, cell_height, columns, rows, scale;
+        TerminalCaps caps;
+        int graphics_width, graphics_height; // the terminal's limit, 0: not told
+        int scale;                           // 0: resampled to width x height
+        int width, height;
     };
     const Case cases[] = {
-        {0, 0, 80, 25, 1},    // cell size unknown
-        {10, 20, 80, 25, 1},  // 800x480: exactly one 640x400 fits
-        {16, 32, 80, 25, 1},  // width would allow 2, the 24 rows do not
-        {20, 40, 80, 25, 2},  // 1600x960
-        {24, 50, 80, 25, 3},  // 1920x1200
-        {6, 12, 80, 25, 1},   // too small for any whole scale: still 1
+        {cells(10, 20), 0, 0, 1, 640, 400},        // 800x480: exactly one 640x400 fits
+        {cells(16, 32), 0, 0, 1, 640, 400},        // width would allow 2, the 24 rows do not
+        {cells(20, 40), 0, 0, 2, 1280, 800},       // 1600x960
+        {cells(24, 50), 0, 0, 3, 1920, 1200},      // 1920x1200
+        {cells(20, 40), 1000, 1000, 1, 640, 400},  // the terminal's own limit
+        {cells(6, 13), 0, 0, 0, 480, 300},         // xterm's bitmap font: 480 x 312 usable
+        {cells(6, 12), 0, 0, 0, 460, 287},         // the rows decide
+        {cells(10, 20), 500, 1000, 0, 500, 312},   // a limit below 640
     };
     const Surface s = timing_like_frame();
     for (const Case& c : cases) {
-        TerminalCaps caps;
+        SCOPED_TRACE(std::to_string(c.caps.cell_width) + "x" + std::to_string(c.caps.cell_height));
+        TerminalCaps caps = c.caps;
         caps.sixel = true;
-        caps.cell_width = c.cell_width;
-        caps.cell_height = c.cell_height;
-        caps.columns = c.columns;
-        caps.rows = c.rows;
+        caps.graphics_width = c.graphics_width;
+        caps.graphics_height = c.graphics_height;
         const SixelImage img = decode_sixel(encode_sixel(s, caps));
-        ASSERT_EQ(img.width, 640 * c.scale) << c.cell_width << "x" << c.cell_height;
-        ASSERT_EQ(img.height, 400 * c.scale);
-        for (int y = 0; y < img.height; ++y) {
-            for (int x = 0; x < img.width; ++x) {
-                const int want = s.pixel(x / c.scale, y / (2 * c.scale)) ? 1 : 0;
-                ASSERT_EQ(img.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], want)
-                    << x << "," << y << " at scale " << c.scale;
-            }
+        ASSERT_EQ(img.width, c.width);
+        ASSERT_EQ(img.height, c.height);
+        // Never reaches the last row of cells, never beyond the limit.
+        EXPECT_LE(img.height, caps.cell_height * (caps.rows - 1));
+        if (c.graphics_width) EXPECT_LE(img.width, c.graphics_width);
+        auto lit = [&](int x, int y) { return img.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == 1; };
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                ASSERT_NE(img.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], -1) << "unpainted " << x << "," << y;
+        if (c.scale > 0) {
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x)
+                    ASSERT_EQ(lit(x, y), s.pixel(x / c.scale, y / (2 * c.scale))) << x << "," << y;
+        } else {
+            expect_resampled(s, c.width, c.height, lit);
         }
     }
 }
 
 TEST(Sixel, NoiseDecodesAndTheTimingFrameStaysWithinItsBudget) {
     const Surface noise = noise_frame(7);
-    const SixelImage img = decode_sixel(encode_sixel(noise, TerminalCaps{}));
+    const SixelImage img = decode_sixel(encode_sixel(noise, cells(10, 20)));
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 640; ++x)
             ASSERT_EQ(img.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], noise.pixel(x, y / 2) ? 1 : 0);
-    EXPECT_LE(encode_sixel(timing_like_frame(), TerminalCaps{}).size(), 16000u);
+    EXPECT_LE(encode_sixel(timing_like_frame(), cells(10, 20)).size(), 16000u);
+}
+
+TEST(Sixel, NothingWhenTheCellSizeIsUnknownOrTheWindowTiny) {
+    EXPECT_EQ(encode_sixel(timing_like_frame(), TerminalCaps{}), "");
+    EXPECT_EQ(encode_sixel(timing_like_frame(), cells(3, 6)), "");
 }
 
 // ---- braille --------------------------------------------------------------------------------
@@ -231,7 +340,7 @@ TEST(Sixel, NoiseDecodesAndTheTimingFrameStaysWithinItsBudget) {
 // Dot (column 0..159, row 0..99) of a cell grid.
 bool dot(const CellGrid& cells, int x, int y) {
     static constexpr std::uint8_t kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    const char32_t c = cells[static_cast<std::size_t>(y / 4)][static_cast<std::size_t>(x / 2)];
+    const char32_t c = cells.at(x / 2, y / 4);
     if (c == U' ') return false;
     EXPECT_TRUE(c >= 0x2800 && c <= 0x28FF) << static_cast<unsigned>(c);
     return (c - 0x2800) & kBit[y % 4][x % 2];
@@ -240,7 +349,7 @@ bool dot(const CellGrid& cells, int x, int y) {
 TEST(Braille, EachDotIsTheOrOfItsFourByTwoBlock) {
     const Surface s = noise_frame(11);
     CellGrid cells;
-    render_braille(s, cells);
+    render_braille(s, 80, 25, cells);
     for (int dy = 0; dy < 100; ++dy) {
         for (int dx = 0; dx < 160; ++dx) {
             bool any = false;
@@ -260,7 +369,7 @@ TEST(Braille, SinglePixelsLightTheirOwnDot) {
         Surface s;
         s.set_pixel(c.x, c.y, true);
         CellGrid cells;
-        render_braille(s, cells);
+        render_braille(s, 80, 25, cells);
         int lit = 0;
         for (int dy = 0; dy < 100; ++dy)
             for (int dx = 0; dx < 160; ++dx) lit += dot(cells, dx, dy);
@@ -272,20 +381,22 @@ TEST(Braille, SinglePixelsLightTheirOwnDot) {
 TEST(Braille, TextsBecomeCharactersAndLeaveNoDotsBehind) {
     const Surface s = timing_like_frame(); // title at (211, 5): cells 26.. of row 0, glyphs reach row 1
     CellGrid cells;
-    render_braille(s, cells);
+    render_braille(s, 80, 25, cells);
     const std::string title = "JEX LOGIC ANALYZER - TIMING";
-    for (std::size_t i = 0; i < title.size(); ++i) EXPECT_EQ(cells[0][26 + i], static_cast<char32_t>(title[i]));
-    for (int column = 0; column < 80; ++column) EXPECT_EQ(cells[1][static_cast<std::size_t>(column)], U' ') << column;
-    EXPECT_NE(cells[5][10], U' '); // waveform rows keep their dots
+    for (std::size_t i = 0; i < title.size(); ++i) EXPECT_EQ(cells.at(26 + static_cast<int>(i), 0), static_cast<char32_t>(title[i]));
+    for (int column = 0; column < 80; ++column) EXPECT_EQ(cells.at(column, 1), U' ') << column;
+    EXPECT_NE(cells.at(10, 5), U' '); // waveform rows keep their dots
 }
 
-TEST(Presenter, KittyThenSixelThenBraille) {
-    TerminalCaps caps;
+TEST(Presenter, KittyThenSixelThenBrailleWhereAPictureFits) {
+    TerminalCaps caps = cells(10, 20);
     EXPECT_EQ(choose_presenter(caps), PresenterKind::braille);
     caps.sixel = true;
     EXPECT_EQ(choose_presenter(caps), PresenterKind::sixel);
     caps.kitty = true;
     EXPECT_EQ(choose_presenter(caps), PresenterKind::kitty);
+    caps.cell_width = caps.cell_height = 0; // nothing sure about the size: the fallback
+    EXPECT_EQ(choose_presenter(caps), PresenterKind::braille);
 }
 
 } // namespace

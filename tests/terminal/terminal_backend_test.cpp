@@ -143,6 +143,8 @@ TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
 TEST_F(GraphicsTest, KittyImageDeletedOnLeave) {
     graphics::TerminalCaps caps;
     caps.kitty = true;
+    caps.cell_width = 8;
+    caps.cell_height = 16;
     PtyBackend pty("xterm-256color", 25, 80, caps);
     graphics::Surface& surface = drawn_surface();
     ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
@@ -162,11 +164,11 @@ TEST_F(GraphicsTest, BrailleCellsDrawnThroughCurses) {
     pty.backend().flush();
     pty.drain();
     graphics::CellGrid cells{};
-    graphics::render_braille(surface, cells);
+    graphics::render_braille(surface, 80, 25, cells);
     int differing = 0;
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
-            char32_t want = cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            char32_t want = cells.at(c, r);
             std::uint32_t got = pty.cell(r, c);
             if (!(got == want || (got == 0 && (want == U' ' || want == 0)) || (got == ' ' && want == 0))) ++differing;
         }

@@ -22,6 +22,8 @@ TEST(TerminalQuery, RepliesGiveCapabilities) {
         bool sixel;
         int cell_width;
         int cell_height;
+        int graphics_width = 0;
+        int graphics_height = 0;
     } cases[] = {
         {"\033[?62;4;22c", false, true, 0, 0},
         {"\033[?63;1;2;4;6;9;15;16;22;28c", false, true, 0, 0},
@@ -32,7 +34,13 @@ TEST(TerminalQuery, RepliesGiveCapabilities) {
         {"\033_Gi=31;EINVAL\033\\\033[?62;22c", false, false, 0, 0},
         {"\033[?2;0;800;500S\033[?62;4c", false, true, 10, 20},
         {"\033[?2;3;0;0S\033[?62;4c", false, true, 0, 0},        // status 3: no geometry
-        {"\033[?2;0;99999999999;5S\033[?1c", false, false, 1250, 0},
+        {"\033[?2;0;99999999999;5S\033[?1c", false, false, 0, 0}, // garbage: no cell size
+        // xterm: the area now, then its limit.
+        {"\033[?2;0;480;325S\033[?2;0;1000;1000S\033[?63;4c", false, true, 6, 13, 1000, 1000},
+        {"\033[?2;0;1000;875S\033[?2;0;1000;1000S\033[?63;4c", false, true, 0, 0, 1000, 1000}, // cut at the limit
+        {"\033[6;20;9t\033[?62;c", false, false, 9, 20},         // the cell size itself
+        {"\033[6;0;9t\033[6;9000;9t\033[?62;c", false, false, 0, 0},
+        {"\033[6;20;9t\033[?2;0;480;325S\033[?62;c", false, false, 9, 20}, // the cell size wins
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies + 1);
@@ -42,6 +50,8 @@ TEST(TerminalQuery, RepliesGiveCapabilities) {
         EXPECT_EQ(caps.sixel, c.sixel);
         EXPECT_EQ(caps.cell_width, c.cell_width);
         EXPECT_EQ(caps.cell_height, c.cell_height);
+        EXPECT_EQ(caps.graphics_width, c.graphics_width);
+        EXPECT_EQ(caps.graphics_height, c.graphics_height);
     }
 }
 
@@ -63,6 +73,7 @@ protected:
         ws.ws_ypixel = 410;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
         setenv("TERM", "xterm-256color", 1);
+        unsetenv("TMUX");
     }
     void TearDown() override {
         ::close(master);
@@ -86,7 +97,21 @@ TEST_F(PtyQuery, SilentTerminalGivesPlainCapsAfterTheTimeout) {
     EXPECT_EQ(caps.rows, 25);
     EXPECT_EQ(caps.cell_width, 10);
     EXPECT_EQ(caps.cell_height, 16);
-    EXPECT_EQ(sent(), jex::terminal::terminal_queries());
+    EXPECT_EQ(sent(), jex::terminal::terminal_queries(false));
+}
+
+// tmux would show the kitty query as the pane title: inside it, the query goes through its
+// passthrough (or is dropped there), and only the rest is asked of tmux itself.
+TEST_F(PtyQuery, InsideTmuxTheKittyQueryIsWrapped) {
+    setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    TerminalCaps caps = jex::terminal::query_terminal(slave, slave, 50);
+    unsetenv("TMUX");
+    EXPECT_TRUE(caps.tmux);
+    const std::string queries = sent();
+    EXPECT_EQ(queries.rfind("\033Ptmux;\033\033_Gi=31,", 0), 0u);
+    EXPECT_EQ(queries.find("\033_G", 9), std::string::npos);
+    EXPECT_EQ(queries.find("\033_G"), 8u); // only inside the wrapper, its ESC doubled
+    EXPECT_NE(queries.find("\033[c"), std::string::npos);
 }
 
 TEST_F(PtyQuery, AnswersAlreadyWaitingAreRead) {
@@ -95,7 +120,8 @@ TEST_F(PtyQuery, AnswersAlreadyWaitingAreRead) {
     TerminalCaps caps = jex::terminal::query_terminal(slave, slave, 2000);
     EXPECT_TRUE(caps.kitty);
     EXPECT_TRUE(caps.sixel);
-    EXPECT_EQ(caps.cell_width, 8);
+    // The window's own pixel size decides the cell size; the sixel area does not overrule it.
+    EXPECT_EQ(caps.cell_width, 10);
     EXPECT_EQ(caps.cell_height, 16);
 }
 

@@ -15,6 +15,8 @@ namespace jex::terminal {
 void TerminalBackend::set_caps(const graphics::TerminalCaps& caps) {
     caps_ = caps;
     measure();
+    // A terminal that did not understand a query may have printed some of it: draw afresh.
+    if (term_) clearok(curscr, TRUE);
 }
 
 // The text area and, where the terminal reports its pixels, the cell size: both change with a
