@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "platform/graphics/presenters.h"
 
@@ -80,24 +81,34 @@ TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int col
     return t;
 }
 
-// Any pixel of steps [begin, end) lit on row y, the cursor line taken out (it is drawn in XOR
-// across every row below the marker row, so it flips the levels it crosses).
-bool steps_lit(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int y, int begin, int end) {
+// One pixel row of a trace with the cursor line taken out (it is drawn in XOR across every
+// row below the marker row, so it flips the levels it crosses): a byte per pixel.
+using PixelRow = std::array<std::uint8_t, Surface::kWidth>;
+void trace_pixels(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int y, PixelRow& row) {
+    const std::uint8_t* bits = surface.bits().data() + static_cast<std::size_t>(y * Surface::kBytesPerRow);
+    for (int x = 0; x < Surface::kWidth; ++x) row[static_cast<std::size_t>(x)] = (bits[x / 8] >> (7 - x % 8)) & 1;
+    if (t.cursor_x >= 0 && y >= l.marker_y) row[static_cast<std::size_t>(t.cursor_x)] ^= 1;
+}
+
+bool steps_lit(const PixelRow& row, const TraceLayout& l, int begin, int end) {
     for (int x = l.trace_left + begin * l.step_width; x < l.trace_left + end * l.step_width && x < Surface::kWidth; ++x)
-        if (surface.pixel(x, y) != (x == t.cursor_x && y >= l.marker_y)) return true;
+        if (row[static_cast<std::size_t>(x)]) return true;
     return false;
 }
 
 void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int n, int row, CellGrid& grid) {
     const int top = l.first_top + n * l.pitch;
+    PixelRow high, low;
+    trace_pixels(surface, l, t, top + l.high_offset, high);
+    trace_pixels(surface, l, t, top + l.low_offset, low);
     const int cells = (t.steps + t.per_cell - 1) / t.per_cell;
     for (int cell = 0; cell < cells; ++cell) {
         std::uint8_t dots = 0;
         for (int half = 0; half < 2; ++half) {
             const int d = cell * 2 + half;
             const int begin = d * t.per_cell / 2, end = std::max(begin + 1, (d + 1) * t.per_cell / 2);
-            if (steps_lit(surface, l, t, top + l.high_offset, begin, end)) dots |= kDotBit[0][half];
-            if (steps_lit(surface, l, t, top + l.low_offset, begin, end)) dots |= kDotBit[3][half];
+            if (steps_lit(high, l, begin, end)) dots |= kDotBit[0][half];
+            if (steps_lit(low, l, begin, end)) dots |= kDotBit[3][half];
         }
         put(grid, t.first_column + cell, row, dots ? char32_t(0x2800 + dots) : U' ');
     }

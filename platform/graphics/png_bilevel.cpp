@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace jex::graphics {
 namespace {
@@ -22,9 +23,10 @@ bool write_png(png_structp png, png_infop info, int width, int height,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
     png_set_PLTE(png, info, palette, 2);
-    // One-bit rows gain nothing from filters; the fastest deflate that still finds long runs.
+    // One-bit rows gain nothing from filters. Level 5: below it a timing frame grows past
+    // 1,500 bytes, above it deflate costs more than the rest of a cursor step.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
+    png_set_compression_level(png, 5);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), std::uint8_t{0});

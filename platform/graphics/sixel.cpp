@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/graphics/picture.h"
@@ -23,24 +24,38 @@ void append_run(std::string& out, std::uint8_t code, int count) {
 }
 
 // One colour's line of a band, trailing empty columns left out. False when it would be empty.
-bool append_colour(std::string& out, int colour, const std::vector<std::uint8_t>& codes, int repeat) {
-    int end = static_cast<int>(codes.size());
-    while (end > 0 && codes[static_cast<std::size_t>(end - 1)] == 0) --end;
+bool append_colour(std::string& out, int colour, const std::uint8_t* codes, int width, int repeat) {
+    int end = width;
+    while (end > 0 && codes[end - 1] == 0) --end;
     if (end == 0) return false;
     out += '#';
     append_number(out, colour);
     for (int x = 0; x < end;) {
         int run = x + 1;
-        while (run < end && codes[static_cast<std::size_t>(run)] == codes[static_cast<std::size_t>(x)]) ++run;
-        append_run(out, codes[static_cast<std::size_t>(x)], (run - x) * repeat);
+        while (run < end && codes[run] == codes[x]) ++run;
+        append_run(out, codes[x], (run - x) * repeat);
         x = run;
     }
     return true;
 }
 
-// Six-bit column codes of the band's lit pixels, and the bits of rows inside the picture.
-std::uint8_t band_codes(const PictureRows& picture, int band, int height, std::vector<std::uint8_t>& codes) {
-    std::fill(codes.begin(), codes.end(), std::uint8_t{0});
+// For each byte of a row, its eight pixels as eight bytes of 0 or 1, leftmost first in memory.
+struct Spread {
+    std::uint64_t word[256];
+    Spread() {
+        for (int v = 0; v < 256; ++v) {
+            std::uint8_t bytes[8];
+            for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1);
+            std::memcpy(&word[v], bytes, 8);
+        }
+    }
+};
+const Spread kSpread;
+
+// Six-bit column codes of the band's lit pixels (eight columns to a word), and the bits of
+// rows inside the picture.
+std::uint8_t band_codes(const PictureRows& picture, int band, int height, std::vector<std::uint64_t>& codes) {
+    std::fill(codes.begin(), codes.end(), std::uint64_t{0});
     std::uint8_t rows_inside = 0;
     const int bytes = (picture.width + 7) / 8;
     for (int r = 0; r < kBandRows; ++r) {
@@ -48,12 +63,8 @@ std::uint8_t band_codes(const PictureRows& picture, int band, int height, std::v
         if (y >= height) break;
         rows_inside = static_cast<std::uint8_t>(rows_inside | (1 << r));
         const std::uint8_t* row = picture.row(y);
-        for (int b = 0; b < bytes; ++b) {
-            const std::uint8_t byte = row[b];
-            if (!byte) continue;
-            for (int bit = 0; bit < 8 && b * 8 + bit < picture.width; ++bit)
-                if ((byte >> (7 - bit)) & 1) codes[static_cast<std::size_t>(b * 8 + bit)] |= static_cast<std::uint8_t>(1 << r);
-        }
+        for (int b = 0; b < bytes; ++b)
+            if (row[b]) codes[static_cast<std::size_t>(b)] |= kSpread.word[row[b]] << r;
     }
     return rows_inside;
 }
@@ -68,7 +79,8 @@ std::string encode_sixel(const Surface& surface, const TerminalCaps& caps) {
     std::string out = "\033P0;1;0q\"1;1;" + std::to_string(fit.width) + ";" + std::to_string(fit.height) +
                       "#0;2;0;0;0#1;2;100;100;100";
     out.reserve(16384);
-    std::vector<std::uint8_t> lit(static_cast<std::size_t>(picture.width));
+    std::vector<std::uint64_t> lit(static_cast<std::size_t>((picture.width + 7) / 8));
+    const auto* codes = reinterpret_cast<const std::uint8_t*>(lit.data());
     const int bands = (fit.height + kBandRows - 1) / kBandRows;
     for (int band = 0; band < bands; ++band) {
         // The whole band in black first, then the lit pixels painted over it: the black costs a
@@ -77,7 +89,7 @@ std::string encode_sixel(const Surface& surface, const TerminalCaps& caps) {
         out += "#0";
         append_run(out, inside, fit.width);
         std::string lit_line;
-        if (append_colour(lit_line, 1, lit, picture.repeat_x)) {
+        if (append_colour(lit_line, 1, codes, picture.width, picture.repeat_x)) {
             out += '$';
             out += lit_line;
         }

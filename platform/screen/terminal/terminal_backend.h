@@ -46,7 +46,7 @@ private:
     void draw_text();
     void draw_notice();
     void present_surface();
-    void present_braille();
+    void present_braille(bool fresh);
     void send_image();
     void send_graphics(const std::string& sequence);
     void delete_kitty_image();

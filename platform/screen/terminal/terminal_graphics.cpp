@@ -2,6 +2,7 @@
 // tty between ESC 7 and ESC 8, with stdscr left untouched so getch() never paints over it; the
 // braille rendering goes through ncurses like text. Every new size is measured again and the
 // picture redrawn at the fit for it.
+#include <algorithm>
 #include <string>
 
 #include <curses.h>
@@ -81,19 +82,30 @@ void TerminalBackend::send_image() {
     send_graphics(out);
 }
 
-void TerminalBackend::present_braille() {
-    static graphics::CellGrid grid;
+// Only the cells that changed since the last frame are handed to curses: a cursor step
+// touches two columns and the readout.
+void TerminalBackend::present_braille(bool fresh) {
+    static graphics::CellGrid grid, shown;
     graphics::render_braille(*surface_, COLS, LINES, grid);
-    static std::wstring row;
-    for (int r = 0; r < LINES && r < grid.rows; ++r) {
-        row.assign(static_cast<std::size_t>(COLS), L' ');
-        for (int c = 0; c < COLS && c < grid.columns; ++c) row[static_cast<std::size_t>(c)] = static_cast<wchar_t>(grid.at(c, r));
-        // The last cell of the last row is left alone: writing it could scroll the screen.
-        mvaddnwstr(r, 0, row.c_str(), r == LINES - 1 ? COLS - 1 : COLS);
+    if (fresh || shown.columns != grid.columns || shown.rows != grid.rows) {
+        shown = grid;
+        std::fill(shown.cells.begin(), shown.cells.end(), char32_t{0}); // every cell differs
+        shown.cursor_column = -1;
     }
-    // The cursor: one highlighted column across the trace rows.
-    if (grid.cursor_column >= 0 && grid.cursor_column < COLS)
-        for (int r = grid.cursor_top; r <= grid.cursor_bottom && r < LINES; ++r) mvchgat(r, grid.cursor_column, 1, A_REVERSE, 0, nullptr);
+    const int rows = std::min(LINES, grid.rows), columns = std::min(COLS, grid.columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool cursor = c == grid.cursor_column && r >= grid.cursor_top && r <= grid.cursor_bottom;
+            const bool was_cursor = c == shown.cursor_column && r >= shown.cursor_top && r <= shown.cursor_bottom;
+            if (grid.at(c, r) == shown.at(c, r) && cursor == was_cursor) continue;
+            if (r == LINES - 1 && c == COLS - 1) continue; // writing the last cell could scroll
+            const wchar_t ch[2] = {static_cast<wchar_t>(grid.at(c, r)), 0};
+            attrset(cursor ? A_REVERSE : A_NORMAL);
+            mvaddnwstr(r, c, ch, 1);
+        }
+    }
+    attrset(A_NORMAL);
+    shown = grid;
     curs_set(0);
     refresh();
 }
@@ -105,13 +117,17 @@ void TerminalBackend::present_surface() {
         if (presenter_ != graphics::PresenterKind::kitty) delete_kitty_image();
         clearok(curscr, TRUE);
         shown_presenter_ = presenter_;
+        shown_surface_generation_ = ~0ull;
     }
+    const bool fresh = shown_surface_generation_ == ~0ull;
     shown_surface_generation_ = surface_->generation();
     notice_shown_ = false;
-    if (presenter_ == graphics::PresenterKind::braille) return present_braille();
-    erase();
-    refresh();
-    curs_set(0);
+    if (presenter_ == graphics::PresenterKind::braille) return present_braille(fresh);
+    if (fresh) { // after entering, a resize or a notice: whatever was on the screen goes first
+        erase();
+        refresh();
+        curs_set(0);
+    }
     send_image();
 }
 
