@@ -176,6 +176,51 @@ TEST_F(GraphicsTest, BrailleCellsDrawnThroughCurses) {
     EXPECT_FALSE(pty.cursor_visible());
 }
 
+// A resize while the picture is up: measured again, the picture redrawn at the new fit; too
+// small shows the notice instead (wrapped between words), and the picture comes back.
+TEST_F(GraphicsTest, ResizeRefitsTheSixelPictureAndTooSmallShowsTheNotice) {
+    graphics::TerminalCaps caps;
+    caps.sixel = true;
+    caps.cell_width = 10;
+    caps.cell_height = 20;
+    PtyBackend pty("xterm-256color", 25, 80, caps);
+    ASSERT_EQ(pty.backend().enter_graphics(drawn_surface()), 0);
+    pty.backend().flush();
+    pty.drain();
+    EXPECT_NE(pty.raw().find("\"1;1;640;400#"), std::string::npos);
+    const struct {
+        int rows, columns;
+        const char* shown; // in the raw output, or the notice's first row when it starts "terminal"
+    } steps[] = {
+        {50, 200, "\"1;1;1280;800#"}, // 2000 x 980 pixels of text area
+        {25, 40, "terminal is 40x25; jexlogic needs 80x25"},
+        {25, 80, "\"1;1;640;400#"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        pty.clear_raw();
+        pty.resize(step.rows, step.columns);
+        pty.send("z");
+        pty.keys_until(key::from_char('z'));
+        pty.backend().flush();
+        pty.drain();
+        if (std::string(step.shown).rfind("terminal", 0) == 0) {
+            EXPECT_EQ(pty.row(0), step.shown);
+            EXPECT_EQ(pty.row(1), "- please enlarge it");
+        } else {
+            EXPECT_NE(pty.raw().find(step.shown), std::string::npos);
+        }
+    }
+}
+
+// Late answers to the start-up queries arrive among the keys and are dropped whole.
+TEST_F(GraphicsTest, LateQueryAnswersNeverBecomeKeys) {
+    PtyBackend pty("xterm-256color");
+    pty.send("\033_Gi=31;OK\033\\a\033[?2;0;480;325S\033[6;20;9tb\033[?63;1;2;4;6;9;15;16;22;28cz");
+    const std::vector<std::uint16_t> keys = pty.keys_until(key::from_char('z'));
+    EXPECT_EQ(keys, (std::vector<std::uint16_t>{key::from_char('a'), key::from_char('b'), key::from_char('z')}));
+}
+
 TEST_F(GraphicsTest, TooSmallTerminalRefusesGraphics) {
     PtyBackend pty("xterm-256color", 25, 79);
     EXPECT_EQ(pty.backend().enter_graphics(drawn_surface()), -3);
