@@ -147,7 +147,9 @@ void expect_resampled(const Surface& s, int width, int height, Lit lit) {
     };
     for (int y = 0; y < Surface::kHeight; ++y)
         for (int x = 0; x < Surface::kWidth; ++x)
-            if (s.pixel(x, y)) ASSERT_TRUE(lit_near(x * width / 640, y * height / 200)) << "surface " << x << "," << y;
+            if (s.pixel(x, y)) {
+                ASSERT_TRUE(lit_near(x * width / 640, y * height / 200)) << "surface " << x << "," << y;
+            }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (!lit(x, y)) continue;
@@ -306,7 +308,9 @@ TEST(Sixel, DecodesToTheRowDoubledSurfaceAtTheLargestScaleThatFits) {
         ASSERT_EQ(img.height, c.height);
         // Never reaches the last row of cells, never beyond the limit.
         EXPECT_LE(img.height, caps.cell_height * (caps.rows - 1));
-        if (c.graphics_width) EXPECT_LE(img.width, c.graphics_width);
+        if (c.graphics_width) {
+            EXPECT_LE(img.width, c.graphics_width);
+        }
         auto lit = [&](int x, int y) { return img.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == 1; };
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x)
