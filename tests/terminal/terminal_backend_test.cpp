@@ -219,6 +219,9 @@ TEST_F(GraphicsTest, LateQueryAnswersNeverBecomeKeys) {
     pty.send("\033_Gi=31;OK\033\\a\033[?2;0;480;325S\033[6;20;9tb\033[?63;1;2;4;6;9;15;16;22;28cz");
     const std::vector<std::uint16_t> keys = pty.keys_until(key::from_char('z'));
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{key::from_char('a'), key::from_char('b'), key::from_char('z')}));
+    // An answer cut short never swallows the keys after it.
+    pty.send("\033_Gi=31;O\r\033_Gi=31\033[Az");
+    EXPECT_EQ(pty.keys_until(key::from_char('z')), (std::vector<std::uint16_t>{key::Enter, key::Up, key::from_char('z')}));
 }
 
 TEST_F(GraphicsTest, TooSmallTerminalRefusesGraphics) {

@@ -251,14 +251,26 @@ bool TerminalBackend::lone_escape() {
 }
 
 // A terminal's late answer to a start-up query can arrive among the keys: a kitty reply
-// (APC G ... ST), a DCS or an OSC string. Dropped up to its terminator; the wait for the
-// rest of it is short, so a key typed as Alt+_ costs only that delay.
+// (APC G ... ST), a DCS or an OSC string. Its printable body is dropped up to the terminator.
+// Anything else (a control key, a key typed after the short wait) ends the skipping and stays
+// a key, so no input can swallow the keys after it.
 void TerminalBackend::skip_string_reply() {
     timeout(kEscDelayMs);
-    for (int i = 0, previous = 0; i < 4096; ++i) {
+    for (int i = 0; i < 4096; ++i) {
         const int c = getch();
-        if (c == ERR || c == 7 || (previous == 27 && c == '\\')) break;
-        previous = c;
+        if (c == ERR || c == 7) break;
+        if (c == 27) {
+            const int next = getch();
+            if (next != '\\' && next != ERR) { // not the terminator: the start of a key
+                ungetch(next);
+                ungetch(27);
+            }
+            break;
+        }
+        if (c < 0x20 || c > 0x7E) {
+            ungetch(c);
+            break;
+        }
     }
     nodelay(stdscr, TRUE);
 }
