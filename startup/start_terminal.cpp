@@ -50,6 +50,7 @@ void start_terminal(const char* program_name) {
     instance.set_caps(caps);
     // A kitty picture outlives the alternate screen, so a signal must delete it as well.
     std::string reset = caps.kitty ? graphics::kitty_delete_sequence() : std::string();
+    if (caps.kitty && caps.tmux) reset = graphics::tmux_passthrough(reset);
     char terminfo_reset[256];
     terminal::terminfo_reset_sequence(terminfo_reset, sizeof terminfo_reset);
     reset += terminfo_reset;

@@ -13,7 +13,7 @@ namespace jex::graphics {
 struct TerminalCaps {
     bool kitty = false;   // kitty graphics protocol
     bool sixel = false;   // DA1 reply lists 4
-    bool tmux = false;    // inside tmux: pictures are wrapped for its passthrough
+    bool tmux = false;    // inside tmux: kitty sequences are wrapped for its passthrough
     int cell_width = 0;   // pixels per cell, 0 when unknown
     int cell_height = 0;
     int columns = 80;     // the whole text area; the picture must fit in it

@@ -79,7 +79,13 @@ run_terminal() { # name terminal-command...
 RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
 RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
 if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_control=no true >/dev/null 2>&1; then
-    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560
+    kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560)
+    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
+    # Inside tmux, the picture goes through its passthrough to kitty.
+    printf 'set -g allow-passthrough on\nset -g status off\n' > "$work/tmux.conf"
+    socket="jex-shots-$$"
+    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
+    tmux -L "$socket" kill-server 2>/dev/null || true
 else
     echo "skip kitty: it cannot start here (no usable OpenGL under Xvfb)"
 fi

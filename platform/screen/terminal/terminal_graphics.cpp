@@ -63,7 +63,7 @@ void TerminalBackend::leave_graphics() {
     present();
 }
 
-// Inside tmux the sequence goes through its passthrough to the terminal outside.
+// Kitty sequences inside tmux go through its passthrough to the terminal outside.
 void TerminalBackend::send_graphics(const std::string& sequence) {
     if (caps_.tmux) {
         const std::string wrapped = graphics::tmux_passthrough(sequence);
@@ -78,7 +78,8 @@ void TerminalBackend::send_image() {
     std::string out = "\0337\033[H";
     out += kitty ? graphics::encode_kitty(*surface_, caps_) : graphics::encode_sixel(*surface_, caps_);
     out += "\0338";
-    if (kitty) kitty_used_ = true;
+    if (!kitty) return write_tty(out.data(), out.size()); // a sixel terminal is the one we talk to
+    kitty_used_ = true;
     send_graphics(out);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/screen/terminal/terminal_query.h"
 
+#include "platform/screen/terminal/tmux_client.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -172,6 +174,13 @@ graphics::TerminalCaps query_terminal(int in_fd, int out_fd, int timeout_ms) {
         parse_replies(replies, caps);
     }
     tcsetattr(in_fd, TCSANOW, &saved);
+    // tmux keeps the outer terminal's answers to itself: ask tmux what is outside. A kitty
+    // picture goes through the passthrough to the outer terminal's top left, so only a pane
+    // that starts there can use it.
+    if (caps.tmux && !caps.kitty) {
+        const TmuxClient client = ask_tmux_client();
+        caps.kitty = client.passthrough && client.kitty && client.top_left;
+    }
     return caps;
 }
 
