@@ -21,12 +21,30 @@ bool any_bit(const std::uint8_t* row, Span span) {
     return false;
 }
 
-// One resampled row from the OR of the surface rows it covers.
-void resample_row(const Surface& surface, Span rows, const std::vector<Span>& columns, std::uint8_t* out) {
-    std::uint8_t merged[Surface::kBytesPerRow] = {};
+// The surface rows a resampled row covers, ORed together.
+void merge_rows(const Surface& surface, Span rows, std::uint8_t* merged) {
+    std::fill_n(merged, Surface::kBytesPerRow, std::uint8_t{0});
     for (int y = rows.begin; y < rows.end; ++y)
         for (int b = 0; b < Surface::kBytesPerRow; ++b)
             merged[b] |= surface.bits()[static_cast<std::size_t>(y * Surface::kBytesPerRow + b)];
+}
+
+// Narrower than the surface, the columns' spans split the surface row between them: each lit
+// surface pixel lights the one column it falls in, and unlit bytes cost nothing.
+void shrink_row(const std::uint8_t* merged, const std::vector<int>& column_of, std::uint8_t* out) {
+    for (int b = 0; b < Surface::kBytesPerRow; ++b) {
+        const std::uint8_t byte = merged[b];
+        if (!byte) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!((byte >> (7 - bit)) & 1)) continue;
+            const int x = column_of[static_cast<std::size_t>(b * 8 + bit)];
+            out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+    }
+}
+
+// Wider than the surface, each column shows the surface pixel its span starts at.
+void widen_row(const std::uint8_t* merged, const std::vector<Span>& columns, std::uint8_t* out) {
     for (std::size_t x = 0; x < columns.size(); ++x)
         if (any_bit(merged, columns[x])) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
@@ -39,7 +57,14 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
     const int stride = (fit.width + 7) / 8;
     storage.assign(static_cast<std::size_t>(stride * fit.height), 0);
     std::vector<Span> columns(static_cast<std::size_t>(fit.width));
-    for (int x = 0; x < fit.width; ++x) columns[static_cast<std::size_t>(x)] = covered(x, fit.width, Surface::kWidth);
+    std::vector<int> column_of(Surface::kWidth, 0);
+    for (int x = 0; x < fit.width; ++x) {
+        const Span span = covered(x, fit.width, Surface::kWidth);
+        columns[static_cast<std::size_t>(x)] = span;
+        for (int sx = span.begin; sx < span.end; ++sx) column_of[static_cast<std::size_t>(sx)] = x;
+    }
+    const bool narrower = fit.width <= Surface::kWidth;
+    std::uint8_t merged[Surface::kBytesPerRow];
     Span last{-1, -1};
     for (int y = 0; y < fit.height; ++y) {
         const Span rows = covered(y, fit.height, Surface::kHeight);
@@ -47,7 +72,9 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         if (rows.begin == last.begin && rows.end == last.end) {
             std::copy_n(out - stride, stride, out); // a taller picture repeats the row above
         } else {
-            resample_row(surface, rows, columns, out);
+            merge_rows(surface, rows, merged);
+            if (narrower) shrink_row(merged, column_of, out);
+            else widen_row(merged, columns, out);
         }
         last = rows;
     }

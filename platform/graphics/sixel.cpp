@@ -10,7 +10,15 @@ namespace {
 
 constexpr int kBandRows = 6;
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+    char digits[12];
+    int at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && at > 0);
+    out.append(digits + at, sizeof digits - static_cast<std::size_t>(at));
+}
 
 void append_run(std::string& out, std::uint8_t code, int count) {
     const char c = static_cast<char>(63 + code);
@@ -82,13 +90,15 @@ std::string encode_sixel(const Surface& surface, const TerminalCaps& caps) {
     std::vector<std::uint64_t> lit(static_cast<std::size_t>((picture.width + 7) / 8));
     const auto* codes = reinterpret_cast<const std::uint8_t*>(lit.data());
     const int bands = (fit.height + kBandRows - 1) / kBandRows;
+    std::string lit_line;
+    lit_line.reserve(4096);
     for (int band = 0; band < bands; ++band) {
         // The whole band in black first, then the lit pixels painted over it: the black costs a
         // few bytes instead of one run per level change.
         const std::uint8_t inside = band_codes(picture, band, fit.height, lit);
         out += "#0";
         append_run(out, inside, fit.width);
-        std::string lit_line;
+        lit_line.clear();
         if (append_colour(lit_line, 1, codes, picture.width, picture.repeat_x)) {
             out += '$';
             out += lit_line;
