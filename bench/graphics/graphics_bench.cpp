@@ -54,11 +54,14 @@ void BM_EncodeKitty(benchmark::State& st) {
     prepare_frame();
     graphics::TerminalCaps caps;
     caps.kitty = true;
+    caps.cell_width = static_cast<int>(st.range(0));
+    caps.cell_height = static_cast<int>(st.range(1));
     std::size_t bytes = 0;
     for (auto _ : st) bytes = graphics::encode_kitty(graphics::surface(), caps).size();
     st.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_EncodeKitty);
+// The whole frame, as sent on entering and after a new window of samples.
+BENCHMARK(BM_EncodeKitty)->Args({8, 16})->Args({16, 32})->Args({7, 15});
 
 void BM_EncodeSixel(benchmark::State& st) {
     prepare_frame();
@@ -70,7 +73,7 @@ void BM_EncodeSixel(benchmark::State& st) {
     for (auto _ : st) bytes = graphics::encode_sixel(graphics::surface(), caps).size();
     st.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_EncodeSixel)->Args({0, 0})->Args({10, 20})->Args({20, 40});
+BENCHMARK(BM_EncodeSixel)->Args({6, 13})->Args({10, 20})->Args({20, 40});
 
 void BM_RenderBraille(benchmark::State& st) {
     prepare_frame();

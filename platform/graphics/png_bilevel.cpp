@@ -27,6 +27,13 @@ bool write_png(png_structp png, png_infop info, int width, int height,
     // 1,500 bytes, above it deflate costs more than the rest of a cursor step.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 5);
+    // A window no bigger than the data keeps the small edits of a cursor step from costing a
+    // fresh quarter megabyte of compressor state each.
+    const std::size_t raw = static_cast<std::size_t>(height) * (static_cast<std::size_t>(width + 7) / 8 + 1);
+    int bits = 9;
+    while (bits < 15 && (std::size_t{1} << bits) < raw) ++bits;
+    png_set_compression_window_bits(png, bits);
+    png_set_compression_mem_level(png, bits < 12 ? 4 : 8);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), std::uint8_t{0});

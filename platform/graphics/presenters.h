@@ -47,6 +47,17 @@ PresenterKind choose_presenter(const TerminalCaps& caps);
 // when no picture fits.
 std::string encode_kitty(const Surface& surface, const TerminalCaps& caps);
 std::string kitty_delete_sequence();
+
+// What a kitty terminal shows of ours, so that the next frame sends only the rectangles that
+// changed (a cursor step: the cursor's columns and the readout), edited into the image shown.
+struct KittyShown {
+    PictureFit fit; // width 0: nothing shown yet, the next frame is a whole one
+    int stride = 0;
+    std::vector<std::uint8_t> bits; // the picture's rows as last sent
+};
+// The whole frame when nothing (or something else) is shown, else the changes; empty when
+// nothing changed. shown is brought up to date.
+std::string encode_kitty_update(const Surface& surface, const TerminalCaps& caps, KittyShown& shown);
 std::string encode_sixel(const Surface& surface, const TerminalCaps& caps);
 
 // A sequence in the form tmux hands on to the terminal outside it (allow-passthrough).

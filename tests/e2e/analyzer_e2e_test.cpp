@@ -181,11 +181,12 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
         const char* name;
         std::string da1_reply;
         std::string frame_start; // empty: braille cells on the screen
+        std::string update;      // what a cursor step sends
     } cases[] = {
         // Cell sizes as each kind tells them: the sixel area, the cell size report.
-        {"sixel", "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c", "\0337\033[H\033P"},
-        {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[?62;22c", "\033_Ga=T"},
-        {"braille", "", ""},
+        {"sixel", "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c", "\0337\033[H\033P", "\0337\033[H\033P"},
+        {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[?62;22c", "\033_Ga=T", "\033_Ga=f"},
+        {"braille", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,9 +201,11 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
             EXPECT_FALSE(term.cursor_visible());
         } else {
             ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.frame_start) == 1; }));
-            // A moved cursor is a new picture: the whole frame is sent again.
+            // A moved cursor: sixel sends the whole frame again, kitty edits the changed parts.
+            const std::size_t before = count(term.raw_output(), c.update);
             term.key(VTERM_KEY_RIGHT);
-            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.frame_start) == 2; }));
+            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.update) > before; }));
+            EXPECT_EQ(count(term.raw_output(), "\033_Ga=T"), c.frame_start == "\033_Ga=T" ? 1u : 0u);
         }
         term.key(VTERM_KEY_ESCAPE);
         ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();

@@ -227,6 +227,78 @@ TEST(Kitty, TimingFrameWithinItsBudgetNoiseInManyChunks) {
 
 TEST(Kitty, NothingWhenTheCellSizeIsUnknown) { EXPECT_EQ(encode_kitty(timing_like_frame(), TerminalCaps{}), ""); }
 
+// Plays a kitty stream onto `image` as the terminal would: a=T replaces it, a=f pastes the
+// PNG it carries at x, y. Returns the actions in order.
+std::vector<std::string> play_kitty(const std::string& out, Png& image) {
+    std::vector<std::string> actions;
+    std::size_t at = out.rfind("\033[H", 0) == 0 ? 3 : 0;
+    std::map<std::string, std::string> keys;
+    std::string payload;
+    while (at < out.size()) {
+        EXPECT_EQ(out.compare(at, 3, "\033_G"), 0) << at;
+        const std::size_t semi = out.find(';', at), end = out.find("\033\\", at);
+        const std::string control = out.substr(at + 3, semi - at - 3);
+        std::map<std::string, std::string> chunk;
+        for (std::size_t p = 0; p < control.size();) {
+            std::size_t comma = std::min(control.find(',', p), control.size());
+            const std::string kv = control.substr(p, comma - p);
+            chunk[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+            p = comma + 1;
+        }
+        if (payload.empty()) keys = chunk;
+        payload += out.substr(semi + 1, end - semi - 1);
+        at = end + 2;
+        if (chunk["m"] == "1") continue;
+        const Png png = decode_png(unbase64(payload));
+        payload.clear();
+        actions.push_back(keys["a"]);
+        if (keys["a"] == "T") {
+            image = png;
+            continue;
+        }
+        const int x0 = std::stoi(keys["x"]), y0 = std::stoi(keys["y"]);
+        EXPECT_EQ(keys["i"], "7");
+        EXPECT_EQ(keys["r"], "1");
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                image.grey[static_cast<std::size_t>((y0 + y) * image.width + x0 + x)] = png.grey[static_cast<std::size_t>(y * png.width + x)];
+    }
+    return actions;
+}
+
+void expect_image_shows(const Png& image, const Surface& s) {
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(image.lit(x, y), s.pixel(x, y)) << x << "," << y;
+}
+
+TEST(Kitty, UpdatesSendOnlyWhatChangedAndAddUpToTheSurface) {
+    Surface s = timing_like_frame();
+    TerminalCaps caps = cells(8, 16);
+    KittyShown shown;
+    Png image;
+    EXPECT_EQ(play_kitty(encode_kitty_update(s, caps, shown), image), std::vector<std::string>{"T"});
+    expect_image_shows(image, s);
+    EXPECT_EQ(encode_kitty_update(s, caps, shown), ""); // nothing changed
+    // Cursor steps with a new readout each: the cursor's columns and the readout band only.
+    for (int step = 0; step < 5; ++step) {
+        for (int y = 40; y < 200; ++y) {
+            s.xor_pixel(330 + 2 * step, y);
+            s.xor_pixel(332 + 2 * step, y);
+        }
+        for (int x = 131; x < 507; ++x)
+            for (int y = 20; y < 28; ++y) s.set_pixel(x, y, (x * 7 + y * 3 + step) % 5 == 0);
+        const std::string update = encode_kitty_update(s, caps, shown);
+        EXPECT_EQ(play_kitty(update, image), (std::vector<std::string>{"f", "f"}));
+        EXPECT_LE(update.size(), 600u);
+        expect_image_shows(image, s);
+    }
+    // A new window of samples, or a new fit: the whole frame.
+    const Surface noise = noise_frame(5);
+    EXPECT_EQ(play_kitty(encode_kitty_update(noise, caps, shown), image), std::vector<std::string>{"T"});
+    expect_image_shows(image, noise);
+    EXPECT_EQ(play_kitty(encode_kitty_update(noise, cells(16, 32), shown), image), std::vector<std::string>{"T"});
+}
+
 // ---- sixel ----------------------------------------------------------------------------------
 
 struct SixelImage {

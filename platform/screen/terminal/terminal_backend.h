@@ -47,7 +47,7 @@ private:
     void draw_notice();
     void present_surface();
     void present_braille(bool fresh);
-    void send_image();
+    void send_image(bool fresh);
     void send_graphics(const std::string& sequence);
     void delete_kitty_image();
     void measure();
@@ -75,6 +75,7 @@ private:
     graphics::PresenterKind shown_presenter_ = graphics::PresenterKind::braille;
     std::uint64_t shown_surface_generation_ = ~0ull;
     bool kitty_used_ = false;
+    graphics::KittyShown kitty_shown_;
     long long last_refresh_ms_ = 0;
     int failed_reads_ = 0;
 };

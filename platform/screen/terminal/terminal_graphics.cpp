@@ -52,6 +52,7 @@ void TerminalBackend::delete_kitty_image() {
     if (!kitty_used_) return;
     send_graphics(graphics::kitty_delete_sequence());
     kitty_used_ = false;
+    kitty_shown_ = {};
 }
 
 void TerminalBackend::leave_graphics() {
@@ -73,14 +74,17 @@ void TerminalBackend::send_graphics(const std::string& sequence) {
     }
 }
 
-void TerminalBackend::send_image() {
-    const bool kitty = presenter_ == graphics::PresenterKind::kitty;
-    std::string out = "\0337\033[H";
-    out += kitty ? graphics::encode_kitty(*surface_, caps_) : graphics::encode_sixel(*surface_, caps_);
-    out += "\0338";
-    if (!kitty) return write_tty(out.data(), out.size()); // a sixel terminal is the one we talk to
+// A sixel picture is sent whole; a kitty one whole after a clear, else as the changed parts.
+void TerminalBackend::send_image(bool fresh) {
+    if (presenter_ == graphics::PresenterKind::sixel) {
+        std::string out = "\0337\033[H" + graphics::encode_sixel(*surface_, caps_) + "\0338";
+        return write_tty(out.data(), out.size()); // a sixel terminal is the one we talk to
+    }
+    if (fresh) kitty_shown_ = {};
+    const std::string frame = graphics::encode_kitty_update(*surface_, caps_, kitty_shown_);
+    if (frame.empty()) return;
     kitty_used_ = true;
-    send_graphics(out);
+    send_graphics("\0337\033[H" + frame + "\0338");
 }
 
 // Only the cells that changed since the last frame are handed to curses: a cursor step
@@ -129,7 +133,7 @@ void TerminalBackend::present_surface() {
         refresh();
         curs_set(0);
     }
-    send_image();
+    send_image(fresh);
 }
 
 } // namespace jex::terminal
