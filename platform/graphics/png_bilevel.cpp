@@ -23,17 +23,18 @@ bool write_png(png_structp png, png_infop info, int width, int height,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
     png_set_PLTE(png, info, palette, 2);
-    // One-bit rows gain nothing from filters. Level 5: below it a timing frame grows past
-    // 1,500 bytes, above it deflate costs more than the rest of a cursor step.
+    // One-bit rows gain nothing from filters. Whole frames are rare (a cursor step sends small
+    // edits), so the default level: below it a timing frame grows to 1,500 bytes.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 5);
+    png_set_compression_level(png, 6);
     // A window no bigger than the data keeps the small edits of a cursor step from costing a
     // fresh quarter megabyte of compressor state each.
     const std::size_t raw = static_cast<std::size_t>(height) * (static_cast<std::size_t>(width + 7) / 8 + 1);
     int bits = 9;
     while (bits < 15 && (std::size_t{1} << bits) < raw) ++bits;
-    png_set_compression_window_bits(png, bits);
-    png_set_compression_mem_level(png, bits < 12 ? 4 : 8);
+    const bool small = bits < 12;
+    png_set_compression_window_bits(png, small ? bits : 15);
+    png_set_compression_mem_level(png, small ? 4 : 8);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), std::uint8_t{0});
