@@ -13,7 +13,7 @@
 #include "analyzer/timing_view.h"
 #include "platform/graphics/graphics.h"
 #include "platform/screen/terminal/terminal_backend.h"
-#include "tests/support/fixtures.h"
+#include "bench/graphics/timing_frame.h"
 
 namespace {
 
@@ -67,25 +67,13 @@ graphics::TerminalCaps caps_for(int presenter, int cell_width, int cell_height) 
 void BM_CursorStepOnTerminal(benchmark::State& st) {
     ScratchTerminal term(caps_for(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), static_cast<int>(st.range(2))));
     screen::install_console(term.backend.get());
-    jex::testing::use_default_config();
-    analyzer::set_start_values();
-    analyzer::update_sample_period();
-    graphics::registerbgidriver(&graphics::cga_driver_image);
-    int driver = graphics::kCgaDriver, mode = graphics::kCgaHighMode;
-    graphics::initgraph(&driver, &mode, "");
-    graphics::settracelayout({16, 42, 10, 1, 5, 20, 2, 40}); // as the view states it
-    analyzer::draw_timing_window(3939);
-    analyzer::draw_timing_cursor(3939, 4094, 1);
+    bench::open_timing_frame();
     term.backend->flush();
     term.take();
-    std::int16_t c = 4094;
-    int step = 1;
+    bench::CursorWalk walk;
     double bytes = 0;
     for (auto _ : st) {
-        analyzer::draw_timing_cursor(3939, c, 0);
-        if (c + step > 3939 + 309 || c + step < 3939) step = -step;
-        c = static_cast<std::int16_t>(c + step);
-        analyzer::draw_timing_cursor(3939, c, 1);
+        walk.next();
         term.backend->flush();
         bytes += static_cast<double>(term.take());
     }

@@ -8,23 +8,16 @@
 #include "platform/graphics/presenters.h"
 #include "platform/screen/script_backend.h"
 #include "tests/support/fixtures.h"
+#include "bench/graphics/timing_frame.h"
 
 namespace {
 
 using namespace jex;
 
-// The view's frame at the trigger, 16 channels, as the view opens.
 void prepare_frame() {
     static screen::ScriptBackend console;
     screen::install_console(&console);
-    jex::testing::use_default_config();
-    analyzer::set_start_values();
-    analyzer::update_sample_period();
-    graphics::registerbgidriver(&graphics::cga_driver_image);
-    int driver = graphics::kCgaDriver, mode = graphics::kCgaHighMode;
-    graphics::initgraph(&driver, &mode, "");
-    analyzer::draw_timing_window(3939);
-    analyzer::draw_timing_cursor(3939, 4094, 1);
+    bench::open_timing_frame();
 }
 
 void BM_DrawTimingWindow(benchmark::State& st) {
@@ -39,14 +32,8 @@ BENCHMARK(BM_DrawTimingWindow);
 // Erase, move, draw with readout: what Left or Right costs before the frame is presented.
 void BM_CursorStep(benchmark::State& st) {
     prepare_frame();
-    std::int16_t c = 4094;
-    int step = 1;
-    for (auto _ : st) {
-        analyzer::draw_timing_cursor(3939, c, 0);
-        if (c + step > 3939 + 309 || c + step < 3939) step = -step;
-        c = static_cast<std::int16_t>(c + step);
-        analyzer::draw_timing_cursor(3939, c, 1);
-    }
+    bench::CursorWalk walk;
+    for (auto _ : st) walk.next();
 }
 BENCHMARK(BM_CursorStep);
 

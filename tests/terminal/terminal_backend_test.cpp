@@ -106,13 +106,18 @@ protected:
         surface.touch();
         return surface;
     }
+    // A terminal that draws pictures, with cells of 10x20 pixels.
+    static graphics::TerminalCaps picture_caps(bool kitty) {
+        graphics::TerminalCaps caps;
+        (kitty ? caps.kitty : caps.sixel) = true;
+        caps.cell_width = 10;
+        caps.cell_height = 20;
+        return caps;
+    }
 };
 
 TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
-    graphics::TerminalCaps caps;
-    caps.sixel = true;
-    caps.cell_width = 10;
-    caps.cell_height = 20;
+    const graphics::TerminalCaps caps = picture_caps(false);
     PtyBackend pty("xterm-256color", 25, 80, caps);
     pty.backend().screen().write("MENU TEXT");
     pty.backend().flush();
@@ -141,10 +146,7 @@ TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
 }
 
 TEST_F(GraphicsTest, KittyImageDeletedOnLeave) {
-    graphics::TerminalCaps caps;
-    caps.kitty = true;
-    caps.cell_width = 8;
-    caps.cell_height = 16;
+    const graphics::TerminalCaps caps = picture_caps(true);
     PtyBackend pty("xterm-256color", 25, 80, caps);
     graphics::Surface& surface = drawn_surface();
     ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
@@ -179,10 +181,7 @@ TEST_F(GraphicsTest, BrailleCellsDrawnThroughCurses) {
 // A resize while the picture is up: measured again, the picture redrawn at the new fit; too
 // small shows the notice instead (wrapped between words), and the picture comes back.
 TEST_F(GraphicsTest, ResizeRefitsTheSixelPictureAndTooSmallShowsTheNotice) {
-    graphics::TerminalCaps caps;
-    caps.sixel = true;
-    caps.cell_width = 10;
-    caps.cell_height = 20;
+    const graphics::TerminalCaps caps = picture_caps(false);
     PtyBackend pty("xterm-256color", 25, 80, caps);
     ASSERT_EQ(pty.backend().enter_graphics(drawn_surface()), 0);
     pty.backend().flush();
