@@ -69,6 +69,9 @@ TEST_F(TimingE2eTest, BrailleShowsTitleAndReadoutRightMovesItEscReturnsToTheMenu
     term.function_key(10);
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(term.modes_restored()) << term.describe_modes();
+    // libvterm prints a kitty query it does not know: it went out on the alternate screen,
+    // which is gone now, and nothing of it is left on the shell's screen.
+    EXPECT_EQ(term.text().find("Gi=31"), std::string::npos) << term.text();
 }
 
 TEST_F(TimingE2eTest, TerminalAnsweringSixelGetsASixelFrame) {
