@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Measures a screenshot of the timing view (grey PGM, light on black).
 
-  check_shot.py SHOT.pgm picture   the whole picture inside the window, 640:400 within 2 %,
-                                   title and readout bands lit, uniform line widths
+  check_shot.py SHOT.pgm picture [SCALE]
+                                   the whole picture inside the window, 640:400 within 2 %,
+                                   title and readout bands lit, uniform line widths; drawn at
+                                   SCALE times 640x400 (within 2 %) when given
   check_shot.py SHOT.pgm text      no picture left: no long lit runs, some text lit
 
 The view's frame, in surface pixels: lit from x 4 (the labels) to x 637 (the last sample) and
@@ -58,7 +60,7 @@ def runs(values):
     return out
 
 
-def check_picture(width, height, rows):
+def check_picture(width, height, rows, scale=None):
     problems = []
     box = lit_box(rows)
     if box is None:
@@ -69,6 +71,8 @@ def check_picture(width, height, rows):
     print(f"  window {width}x{height}, picture lit from ({x0},{y0}) to ({x1},{y1}), scale {sx:.3f} x {sy:.3f}")
     if abs(sx / sy - 1) > 0.02:
         problems.append(f"aspect off by {100 * (sx / sy - 1):.1f} % (cut off, or stretched)")
+    if scale is not None and abs(sy / float(scale) - 1) > 0.02:
+        problems.append(f"drawn at {sy:.3f} times 640x400, not {scale}")
     if x1 >= width - 1 or y1 >= height - 1:
         problems.append("picture reaches the window's edge")
 
@@ -103,7 +107,7 @@ def check_picture(width, height, rows):
     return problems
 
 
-def check_text(width, height, rows):
+def check_text(width, height, rows):  # noqa: the same call shape as check_picture
     longest = max((max(runs(row), default=0) for row in rows), default=0)
     lit = sum(1 for row in rows for v in row if v >= LIT)
     print(f"  longest lit run {longest} px, {lit} lit pixels")
@@ -117,7 +121,7 @@ def check_text(width, height, rows):
 
 def main():
     width, height, rows = read_pgm(sys.argv[1])
-    problems = {"picture": check_picture, "text": check_text}[sys.argv[2]](width, height, rows)
+    problems = {"picture": check_picture, "text": check_text}[sys.argv[2]](width, height, rows, *sys.argv[3:])
     for p in problems:
         print("  " + p)
     return 1 if problems else 0

@@ -11,9 +11,10 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 printf '390\n1\n40\n16\n' > "$work/JEXLOGIC.CFG"
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1920x1280x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=$display
+number=$((90 + RANDOM % 400))
+while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1920x1280x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=":$number"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 failures=0
@@ -22,8 +23,21 @@ shot() { # name window-id
     convert "xwd:$work/$1.xwd" "$out/$1.png"
     convert "xwd:$work/$1.xwd" -colorspace gray "$out/$1.pgm"
 }
-check() { # name expectation...
-    if python3 "$here/check_shot.py" "$out/$1.pgm" "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+# A screenshot and its check, taken again a few times while the terminal may still be drawing.
+capture() { # name window-id expectation [scale]
+    local report
+    for attempt in 1 2 3 4; do
+        shot "$1" "$2"
+        if report=$(python3 "$here/check_shot.py" "$out/$1.pgm" "${@:3}"); then
+            echo "ok   $1"
+            echo "$report"
+            return
+        fi
+        sleep 1
+    done
+    echo "FAIL $1"
+    echo "$report"
+    failures=$((failures + 1))
 }
 window_of() { # pid
     for _ in $(seq 100); do
@@ -54,37 +68,34 @@ run_terminal() { # name terminal-command...
     settle
     keys "$id" Right Right Right
     settle
-    shot "$name-timing" "$id"
-    check "$name-timing" picture
+    capture "$name-timing" "$id" picture $SCALE_FIRST
     # Re-fit: a bigger window, one too small (the size notice), then the bigger one again.
     resize "$id" $RESIZE_BIG
-    shot "$name-bigger" "$id"
-    check "$name-bigger" picture
+    capture "$name-bigger" "$id" picture $SCALE_BIG
     resize "$id" 360 240
-    shot "$name-too-small" "$id"
-    check "$name-too-small" text
+    capture "$name-too-small" "$id" text
     resize "$id" $RESIZE_BIG
-    shot "$name-grown" "$id"
-    check "$name-grown" picture
+    capture "$name-grown" "$id" picture $SCALE_BIG
     keys "$id" Escape
     settle
-    shot "$name-menu" "$id"
-    check "$name-menu" text
+    capture "$name-menu" "$id" text
     keys "$id" F10
     settle 0.5
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
 
-RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
-RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
+# The scales: xterm's bitmap font fits 480x300, a bigger window 640x400 (its sixel limit is
+# 1000x1000); kitty goes from 640x400 to 1280x800.
+SCALE_FIRST=0.75 SCALE_BIG=1 RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
+SCALE_FIRST=1 SCALE_BIG=1 RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
 if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_control=no true >/dev/null 2>&1; then
     kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560)
-    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
+    SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
     # Inside tmux, the picture goes through its passthrough to kitty.
     printf 'set -g allow-passthrough on\nset -g status off\n' > "$work/tmux.conf"
     socket="jex-shots-$$"
-    RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
+    SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
     tmux -L "$socket" kill-server 2>/dev/null || true
 else
     echo "skip kitty: it cannot start here (no usable OpenGL under Xvfb)"

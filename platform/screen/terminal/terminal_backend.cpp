@@ -22,6 +22,7 @@ namespace {
 
 constexpr long long kLiveRefreshMs = 50;
 constexpr int kEscDelayMs = 25;
+constexpr long long kTmuxRedrawDelayMs = 250;
 
 long long now_ms() {
     timespec ts{};
@@ -196,7 +197,7 @@ void TerminalBackend::flush() { present(); }
 bool TerminalBackend::take_input(int code) {
     if (code == ERR) return false;
     if (code == KEY_RESIZE) {
-        redraw_all();
+        resized();
         return true;
     }
     if (code == 27 && !lone_escape()) return true;
@@ -222,11 +223,25 @@ void TerminalBackend::redraw_all() {
     present();
 }
 
+// tmux drops what a pane sends through its passthrough until it has redrawn the window for the
+// new size: a kitty picture (or its deletion) sent at once would be lost. So inside tmux the
+// whole screen is drawn once more a little later.
+void TerminalBackend::resized() {
+    redraw_all();
+    if (caps_.tmux && caps_.kitty && surface_) redraw_at_ms_ = now_ms() + kTmuxRedrawDelayMs;
+}
+
+void TerminalBackend::redraw_after_tmux() {
+    redraw_at_ms_ = 0;
+    kitty_used_ = true; // the deletion may have been lost as well
+    redraw_all();
+}
+
 bool TerminalBackend::size_grew() {
     winsize ws{};
     if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || (ws.ws_row == LINES && ws.ws_col == COLS)) return false;
     resizeterm(ws.ws_row, ws.ws_col);
-    redraw_all();
+    resized();
     return !too_small();
 }
 
@@ -303,9 +318,15 @@ std::uint16_t TerminalBackend::read_key() {
     poll_input();
     while (keys_.empty()) {
         present();
-        nodelay(stdscr, FALSE);
+        const bool redraw_due = redraw_at_ms_ > 0;
+        if (redraw_due) timeout(static_cast<int>(std::max(0LL, redraw_at_ms_ - now_ms())));
+        else nodelay(stdscr, FALSE);
         int code = getch();
         nodelay(stdscr, TRUE);
+        if (code == ERR && redraw_due) {
+            if (now_ms() >= redraw_at_ms_) redraw_after_tmux();
+            continue;
+        }
         if (code == ERR && errno != EINTR && ++failed_reads_ > 2) {
             // End of input: the terminal is gone, as after a hangup.
             close();

@@ -59,6 +59,8 @@ private:
     bool lone_escape();
     bool size_grew();
     void redraw_all();
+    void resized();
+    void redraw_after_tmux();
     void skip_sequence_tail();
 
     ::screen* term_ = nullptr;
@@ -77,6 +79,7 @@ private:
     bool kitty_used_ = false;
     graphics::KittyShown kitty_shown_;
     long long last_refresh_ms_ = 0;
+    long long redraw_at_ms_ = 0; // a redraw waiting for tmux, 0: none
     int failed_reads_ = 0;
 };
 
