@@ -93,10 +93,15 @@ if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_contro
     kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560)
     SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
     # Inside tmux, the picture goes through its passthrough to kitty.
-    printf 'set -g allow-passthrough on\nset -g status off\n' > "$work/tmux.conf"
-    socket="jex-shots-$$"
-    SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    if ! command -v tmux >/dev/null; then
+        echo "skip kitty-tmux: no tmux"
+    else
+        printf 'set -g allow-passthrough on\nset -g status off\n' > "$work/tmux.conf"
+        socket="jex-shots-$$"
+        SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 \
+            run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
+        tmux -L "$socket" kill-server 2>/dev/null || true
+    fi
 else
     echo "skip kitty: it cannot start here (no usable OpenGL under Xvfb)"
 fi
