@@ -85,7 +85,8 @@ BENCHMARK(BM_CursorStepOnTerminal)
     ->Args({0, 8, 16})   // kitty, 640x400
     ->Args({0, 16, 32})  // kitty, 1280x800
     ->Args({1, 10, 20})  // sixel at scale 1
-    ->Args({1, 6, 13})   // sixel resampled: xterm's bitmap font
+    ->Args({1, 6, 13})   // sixel resampled down: xterm's bitmap font, 480x300
+    ->Args({1, 13, 27})  // sixel resampled up: a large font, 1036x647
     ->Args({2, 0, 0})    // braille
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -15,12 +15,6 @@ Span covered(int out, int out_size, int source_size) {
     return {begin, std::max(begin + 1, (out + 1) * source_size / out_size)};
 }
 
-bool any_bit(const std::uint8_t* row, Span span) {
-    for (int x = span.begin; x < span.end; ++x)
-        if ((row[x / 8] >> (7 - x % 8)) & 1) return true;
-    return false;
-}
-
 // The surface rows a resampled row covers, ORed together.
 void merge_rows(const Surface& surface, Span rows, std::uint8_t* merged) {
     std::fill_n(merged, Surface::kBytesPerRow, std::uint8_t{0});
@@ -43,10 +37,18 @@ void shrink_row(const std::uint8_t* merged, const std::vector<int>& column_of, s
     }
 }
 
-// Wider than the surface, each column shows the surface pixel its span starts at.
-void widen_row(const std::uint8_t* merged, const std::vector<Span>& columns, std::uint8_t* out) {
-    for (std::size_t x = 0; x < columns.size(); ++x)
-        if (any_bit(merged, columns[x])) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+// Wider than the surface, each surface pixel covers the columns from its first to the next
+// pixel's first.
+void widen_row(const std::uint8_t* merged, const std::vector<int>& first_column, std::uint8_t* out) {
+    for (int b = 0; b < Surface::kBytesPerRow; ++b) {
+        const std::uint8_t byte = merged[b];
+        if (!byte) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!((byte >> (7 - bit)) & 1)) continue;
+            const std::size_t sx = static_cast<std::size_t>(b * 8 + bit);
+            for (int x = first_column[sx]; x < first_column[sx + 1]; ++x) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+    }
 }
 
 } // namespace
@@ -56,12 +58,15 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         return {surface.bits().data(), Surface::kBytesPerRow, Surface::kWidth, Surface::kHeight, fit.scale, 2 * fit.scale};
     const int stride = (fit.width + 7) / 8;
     storage.assign(static_cast<std::size_t>(stride * fit.height), 0);
-    std::vector<Span> columns(static_cast<std::size_t>(fit.width));
+    // Narrower: the column each surface pixel falls in. Wider: the first column of each.
     std::vector<int> column_of(Surface::kWidth, 0);
-    for (int x = 0; x < fit.width; ++x) {
+    std::vector<int> first_column(Surface::kWidth + 1, fit.width);
+    for (int x = fit.width - 1; x >= 0; --x) {
         const Span span = covered(x, fit.width, Surface::kWidth);
-        columns[static_cast<std::size_t>(x)] = span;
-        for (int sx = span.begin; sx < span.end; ++sx) column_of[static_cast<std::size_t>(sx)] = x;
+        for (int sx = span.begin; sx < span.end; ++sx) {
+            column_of[static_cast<std::size_t>(sx)] = x;
+            first_column[static_cast<std::size_t>(sx)] = x;
+        }
     }
     const bool narrower = fit.width <= Surface::kWidth;
     std::uint8_t merged[Surface::kBytesPerRow];
@@ -74,7 +79,7 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         } else {
             merge_rows(surface, rows, merged);
             if (narrower) shrink_row(merged, column_of, out);
-            else widen_row(merged, columns, out);
+            else widen_row(merged, first_column, out);
         }
         last = rows;
     }

@@ -40,8 +40,11 @@ PictureFit fit_sixel(const TerminalCaps& caps) {
     int height = caps.cell_height * std::max(caps.rows - 1, 1);
     if (caps.graphics_width > 0) width = std::min(width, caps.graphics_width);
     if (caps.graphics_height > 0) height = std::min(height, caps.graphics_height);
+    // A whole-number scale keeps every line equally wide; it is taken unless the largest
+    // picture that fits is much bigger (xterm's 1000x1000 limit allows 1000x625, not 1280x800).
     const int scale = std::min(width / kPictureWidth, height / kPictureHeight);
-    if (scale < 1) return resampled(width, height);
+    const PictureFit largest = resampled(width, height);
+    if (scale < 1 || 5 * kPictureWidth * scale < 4 * largest.width) return largest;
     PictureFit fit;
     fit.scale = scale;
     fit.width = kPictureWidth * scale;

@@ -40,6 +40,10 @@ bool append_colour(std::string& out, int colour, const std::uint8_t* codes, int 
     append_number(out, colour);
     for (int x = 0; x < end;) {
         int run = x + 1;
+        // Long runs (the level lines) are passed over eight columns at a time.
+        const std::uint64_t same = codes[x] * 0x0101010101010101ull;
+        std::uint64_t next8 = 0;
+        while (run + 8 <= end && (std::memcpy(&next8, codes + run, 8), next8 == same)) run += 8;
         while (run < end && codes[run] == codes[x]) ++run;
         append_run(out, codes[x], (run - x) * repeat);
         x = run;

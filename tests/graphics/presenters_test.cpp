@@ -359,11 +359,12 @@ TEST(Sixel, DecodesToTheRowDoubledSurfaceAtTheLargestScaleThatFits) {
         int width, height;
     };
     const Case cases[] = {
-        {cells(10, 20), 0, 0, 1, 640, 400},        // 800x480: exactly one 640x400 fits
-        {cells(16, 32), 0, 0, 1, 640, 400},        // width would allow 2, the 24 rows do not
+        {cells(10, 20), 0, 0, 1, 640, 400},        // 800x480: 768x480 would be hardly bigger
+        {cells(16, 32), 0, 0, 0, 1228, 767},       // 1280x768: far more than one 640x400
         {cells(20, 40), 0, 0, 2, 1280, 800},       // 1600x960
         {cells(24, 50), 0, 0, 3, 1920, 1200},      // 1920x1200
-        {cells(20, 40), 1000, 1000, 1, 640, 400},  // the terminal's own limit
+        {cells(20, 40), 1000, 1000, 0, 1000, 625}, // the terminal's own limit (xterm's)
+        {cells(20, 40), 760, 1000, 1, 640, 400},   // 760 wide would be hardly bigger
         {cells(6, 13), 0, 0, 0, 480, 300},         // xterm's bitmap font: 480 x 312 usable
         {cells(6, 12), 0, 0, 0, 460, 287},         // the rows decide
         {cells(10, 20), 500, 1000, 0, 500, 312},   // a limit below 640

@@ -85,10 +85,10 @@ run_terminal() { # name terminal-command...
     wait "$pid" 2>/dev/null || true
 }
 
-# The scales: xterm's bitmap font fits 480x300, a bigger window 640x400 (its sixel limit is
-# 1000x1000); kitty goes from 640x400 to 1280x800.
-SCALE_FIRST=0.75 SCALE_BIG=1 RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
-SCALE_FIRST=1 SCALE_BIG=1 RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
+# The scales: xterm's bitmap font fits 480x300, a bigger window 1000x625 (xterm's sixel limit
+# is 1000x1000), as does the large font; kitty goes from 640x400 to 1280x800.
+SCALE_FIRST=0.75 SCALE_BIG=1.5625 RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
+SCALE_FIRST=1.5625 SCALE_BIG=1.5625 RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
 if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_control=no true >/dev/null 2>&1; then
     kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560)
     SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
