@@ -1,3 +1,6 @@
+// Python.h first, as Python asks of its embedders.
+#include <Python.h>
+
 #include "platform/decode/srd_library.h"
 
 #include <cstdarg>
@@ -20,10 +23,30 @@ int catch_log(void*, int level, const char* format, va_list args) {
     return SRD_OK;
 }
 
+// libsigrokdecode 0.5.3 hands out Py_True and Py_False from the decoders' has_channel() without
+// a reference of their own (sigrok bug 1671, fixed after that release), so every call takes one
+// from the interpreter; after some hundred decodes Python aborts. Extra references that no call
+// can use up keep the two objects alive for the life of the process.
+void pin_booleans() {
+    constexpr Py_ssize_t kPin = Py_ssize_t{1} << 40;
+    const PyGILState_STATE gil = PyGILState_Ensure();
+    Py_SET_REFCNT(Py_True, Py_REFCNT(Py_True) + kPin);
+    Py_SET_REFCNT(Py_False, Py_REFCNT(Py_False) + kPin);
+    PyGILState_Release(gil);
+}
+
 int start_library() {
+    // The decoders need only the standard library: skipping the site packages' start-up hooks
+    // takes a good part off the first decode.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Py_NoSiteFlag = 1;
+#pragma GCC diagnostic pop
     srd_log_callback_set(catch_log, nullptr);
     srd_log_loglevel_set(SRD_LOG_ERR);
-    return srd_init(nullptr);
+    const int status = srd_init(nullptr);
+    if (status == SRD_OK) pin_booleans();
+    return status;
 }
 
 } // namespace

@@ -71,11 +71,11 @@ protected:
 std::string ascii_form(const char* text) {
     std::string out;
     for (const char* c = text; *c; ++c) {
-        char hex[8];
+        char hex[12];
         if (*c >= 0x20 && *c < 0x7F) {
             out += *c;
         } else {
-            std::snprintf(hex, sizeof hex, "[%02X]", static_cast<unsigned>(*c));
+            std::snprintf(hex, sizeof hex, "[%02X]", static_cast<unsigned>(static_cast<unsigned char>(*c)));
             out += hex;
         }
     }
@@ -128,7 +128,9 @@ TEST_F(BoardDecodeTest, I2cWritesOneByteToAddress50ElevenApart) {
         }
         ASSERT_EQ(text.rfind("Data write: ", 0), 0u) << text;
         const int data = static_cast<int>(std::stoul(text.substr(12), nullptr, 16));
-        if (previous >= 0) EXPECT_EQ(data, (previous + 11) & 0xFF);
+        if (previous >= 0) {
+            EXPECT_EQ(data, (previous + 11) & 0xFF);
+        }
         previous = data;
         ++writes;
     }
