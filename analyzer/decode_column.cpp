@@ -95,6 +95,22 @@ int default_row(const decode::DecodeResult& result, std::string_view top) {
     return best;
 }
 
+// The screen holds ASCII: the micro sign of the timing decoders ("us") becomes u, other
+// characters beyond ASCII become '?', one for each character.
+void copy_printable(const std::string& text, char* cell) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n + 1 < kCellSize; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((c == 0xC2 && next == 0xB5) || (c == 0xCE && next == 0xBC)) {
+            cell[n++] = 'u';
+            ++i;
+        } else if (c < 0x80 || c >= 0xC0) {
+            cell[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+        }
+    }
+}
+
 void fill_cells(const decode::DecodeResult& result, bool filtered, std::string_view top) {
     std::memset(cells, 0, sizeof cells);
     const int row = filtered ? 0 : default_row(result, top);
@@ -103,8 +119,7 @@ void fill_cells(const decode::DecodeResult& result, bool filtered, std::string_v
         if (!filtered && (a.decoder != top || a.row != row)) continue;
         char* cell = cells[a.first_sample];
         if (cell[0] != '\0') continue; // the first annotation to start at a sample wins
-        for (std::size_t i = 0; i < a.text.size() && i + 1 < kCellSize; ++i)
-            cell[i] = a.text[i] >= 0x20 && a.text[i] < 0x7F ? a.text[i] : '?';
+        copy_printable(a.text, cell);
     }
 }
 
