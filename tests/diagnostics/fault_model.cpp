@@ -33,8 +33,8 @@ void add(std::vector<FaultRow>& rows, Fault f, std::string name, int meant, bool
     rows.push_back({f, std::move(name), meant, nullptr, high});
 }
 
-void add_unseen(std::vector<FaultRow>& rows, Fault f, std::string name, const char* why, bool harmless = false) {
-    rows.push_back({f, std::move(name), -1, why, false, nullptr, harmless});
+void add_unseen(std::vector<FaultRow>& rows, Fault f, std::string name, const char* why, bool is_harmless = false) {
+    rows.push_back({f, std::move(name), -1, why, false, nullptr, is_harmless});
 }
 
 void add_port_pins(std::vector<FaultRow>& rows) {
@@ -62,10 +62,7 @@ void add_port_pins(std::vector<FaultRow>& rows) {
                 continue;
             }
             add(rows, {FaultKind::port_c_pin_stuck, b, level}, name, meant);
-            if (b == 1) {
-                rows.back().unseen_8_why = "harmless with 8 channels: C1 selects the high byte, which is not fitted";
-                rows.back().harmless = true;
-            }
+            if (b == 1) rows.back().unseen_8_why = "harmless with 8 channels: C1 selects the high byte, which is not fitted";
         }
 }
 
@@ -158,6 +155,10 @@ std::vector<FaultRow> build_model() {
 
 int meant_test(const FaultRow& row, int channel_count) {
     return channel_count == 8 && row.unseen_8_why ? -1 : row.meant_for;
+}
+
+bool harmless(const FaultRow& row, int channel_count) {
+    return row.harmless_always || (channel_count == 8 && row.unseen_8_why);
 }
 
 const char* unseen_reason(const FaultRow& row, int channel_count) {

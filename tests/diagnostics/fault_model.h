@@ -16,13 +16,15 @@ struct FaultRow {
     int meant_for;              // a SelfTest, or -1 when no test can see the fault
     const char* unseen_why;     // why no test sees it (meant_for -1), else nullptr
     bool high_byte = false;     // on the high byte's parts: not fitted on an 8-channel board
-    const char* unseen_8_why = nullptr;  // why no test sees it with 8 channels only
-    bool harmless = false;      // the board works as well with it as without (at the counts unseen)
+    const char* unseen_8_why = nullptr;  // why no test sees it with 8 channels only; harmless there
+    bool harmless_always = false;        // the board works as well with it as without
 };
 
 // The test meant to find a row's fault with this many channels, -1 if none can; and why not.
 int meant_test(const FaultRow& row, int channel_count);
 const char* unseen_reason(const FaultRow& row, int channel_count);
+// Whether the board works as well with the fault as without, with this many channels.
+bool harmless(const FaultRow& row, int channel_count);
 
 // Every fault of the model, in table order.
 const std::vector<FaultRow>& fault_model();

@@ -37,18 +37,18 @@ int print_table(int channels, screen::ScriptBackend& console) {
     const auto rows = fault_rows_for(channels);
     std::printf("== %d channels\n%-40s %-22s %s\n", channels, "fault", "reported by", "first line shown");
     std::vector<const FaultRow*> unseen;
-    std::size_t harmless = 0, harmless_unseen = 0;
+    std::size_t harmless_rows = 0, harmless_unseen = 0;
     for (const FaultRow* row : rows) {
         const BoardRun run = run_on_fresh_board(row->fault, console);
         const std::string by = run.accepted ? reporting_tests(run) : "(fault refused by the board)";
-        std::printf("%-40s %-22s %s\n", row->name.c_str(), by.c_str(), first_line_shown(run).c_str());
-        harmless += row->harmless;
+        std::printf("%-38s %-36s %s\n", row->name.c_str(), by.c_str(), first_line_shown(run).c_str());
+        harmless_rows += harmless(*row, channels);
         if (by != "-") continue;
         unseen.push_back(row);
-        harmless_unseen += row->harmless;
+        harmless_unseen += harmless(*row, channels);
     }
     const auto found = rows.size() - unseen.size();
-    const auto harmful = rows.size() - harmless;
+    const auto harmful = rows.size() - harmless_rows;
     std::printf("%d channels: %zu of %zu single faults found (%.1f %%); of the %zu that harm the board, %zu (%.1f %%)\n",
                 channels, found, rows.size(), percent(found, rows.size()), harmful, harmful - (unseen.size() - harmless_unseen),
                 percent(harmful - (unseen.size() - harmless_unseen), harmful));

@@ -1,6 +1,7 @@
 // Which self-test reports which single board fault: each fault of the model on a fresh simulated
 // board, F1..F5 from the menu, at 16 and at 8 channels. Each fault must be reported by the test
 // meant for it; a fault no test can see must stay unseen, so the README's list stays true.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,8 @@ TEST(FaultModel, AtLeast98PercentFound) {
         for (const FaultRow* row : rows) {
             const bool missed = meant_test(*row, channels) < 0;
             unseen += missed;
-            harmful += !row->harmless;
-            harmful_unseen += missed && !row->harmless;
+            harmful += !harmless(*row, channels);
+            harmful_unseen += missed && !harmless(*row, channels);
         }
         if (channels == 16) {
             EXPECT_GE(percent(rows.size() - unseen, rows.size()), 98.0);
@@ -80,13 +81,12 @@ TEST(FaultModel, AtLeast98PercentFound) {
 }
 
 TEST(FaultModel, EveryRowIsAValidFaultWithAUniqueName) {
-    std::vector<std::string> names;
+    std::set<std::string> names;
     for (const FaultRow& row : fault_model()) {
         EXPECT_TRUE(simboard::fault_is_valid(row.fault)) << row.name;
         EXPECT_EQ((row.meant_for < 0), (row.unseen_why != nullptr)) << row.name;
         EXPECT_TRUE(row.unseen_8_why == nullptr || row.meant_for >= 0) << row.name;
-        for (const auto& n : names) EXPECT_NE(identifier(n), identifier(row.name));
-        names.push_back(row.name);
+        EXPECT_TRUE(names.insert(identifier(row.name)).second) << "two rows named " << row.name;
     }
 }
 
