@@ -177,6 +177,21 @@ std::vector<const FaultRow*> fault_rows_for(int channel_count) {
     return rows;
 }
 
+std::string fault_group_name(const Fault& fault) {
+    constexpr std::array<const char*, static_cast<std::size_t>(FaultKind::kind_count)> kKinds = {
+        "no fault", "port A pin stuck", "port B pin stuck", "port C pin stuck", "control bit stuck", "XD bit stuck",
+        "pattern bit stuck", "comparator input stuck", "comparator output stuck", "stop counter bit stuck",
+        "warm-up counter bit stuck", "status bit stuck", "wrap not sticky", "oscillator dead", "divider stage dead",
+        "count bit stuck", "count carry broken", "SELF counts twice", "memory data bit stuck", "memory data bits shorted",
+        "memory address line stuck", "memory address lines bridged", "memory cell stuck", "RAM chip dead",
+        "write enable dead", "reset keeps count"};
+    const auto k = static_cast<std::size_t>(fault.kind);
+    if (k >= kKinds.size()) return "unknown fault";
+    const std::string kind = kKinds[k];
+    const bool stuck = kind.size() > 5 && kind.compare(kind.size() - 5, 5, "stuck") == 0;
+    return stuck ? kind + " at " + std::to_string(fault.level) : kind;
+}
+
 std::string identifier(const std::string& name) {
     std::string id;
     for (char ch : name) {

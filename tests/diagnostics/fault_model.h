@@ -32,6 +32,13 @@ const std::vector<FaultRow>& fault_model();
 // The rows that exist on a board with this many channels.
 std::vector<const FaultRow*> fault_rows_for(int channel_count);
 
+// The kind of a fault and, for a stuck line, its level: "port A pin stuck at 1".
+std::string fault_group_name(const simboard::Fault& fault);
+
+inline double percent(std::size_t part, std::size_t whole) {
+    return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
 // An identifier of letters, digits and underscores made from a row's name.
 std::string identifier(const std::string& name);
 

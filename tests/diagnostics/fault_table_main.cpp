@@ -14,8 +14,6 @@ namespace {
 using namespace jex;
 using namespace jex::testing;
 
-double percent(std::size_t part, std::size_t whole) { return 100.0 * static_cast<double>(part) / static_cast<double>(whole); }
-
 std::string reporting_tests(const BoardRun& run) {
     std::string names;
     for (std::size_t i = 0; i < 5; ++i)

@@ -1,6 +1,7 @@
 // Which self-test reports which single board fault: each fault of the model on a fresh simulated
 // board, F1..F5 from the menu, at 16 and at 8 channels. Each fault must be reported by the test
 // meant for it; a fault no test can see must stay unseen, so the README's list stays true.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,19 +13,27 @@
 namespace jex::testing {
 namespace {
 
-struct TableEntry {
+// The faults of one kind and level at one channel count: one test case each, so that the
+// cases run in parallel without paying a process start per fault.
+struct FaultGroup {
     int channels;
-    const FaultRow* row;
+    std::string name;
+    std::vector<const FaultRow*> rows;
 };
 
-const std::vector<TableEntry>& table() {
-    static const std::vector<TableEntry> entries = [] {
-        std::vector<TableEntry> all;
+const std::vector<FaultGroup>& groups() {
+    static const std::vector<FaultGroup> all = [] {
+        std::vector<FaultGroup> g;
         for (int channels : {16, 8})
-            for (const FaultRow* row : fault_rows_for(channels)) all.push_back({channels, row});
-        return all;
+            for (const FaultRow* row : fault_rows_for(channels)) {
+                const std::string name = identifier(fault_group_name(row->fault)) + "_" + std::to_string(channels) + "ch";
+                auto same = std::find_if(g.begin(), g.end(), [&](const FaultGroup& f) { return f.name == name; });
+                if (same == g.end()) same = g.insert(g.end(), {channels, name, {}});
+                same->rows.push_back(row);
+            }
+        return g;
     }();
-    return entries;
+    return all;
 }
 
 std::string detections(const BoardRun& run) {
@@ -33,32 +42,33 @@ std::string detections(const BoardRun& run) {
     return s;
 }
 
-class FaultTable : public ConsoleTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(FaultTable, ReportedByTheTestMeantForIt) {
-    const TableEntry& entry = table()[static_cast<std::size_t>(GetParam())];
-    const FaultRow& row = *entry.row;
-    board_config.channel_count = static_cast<std::int16_t>(entry.channels);
-    const BoardRun run = run_on_fresh_board(row.fault, console);
-    ASSERT_TRUE(run.accepted) << row.name << ": the board refused the fault";
-    const std::string got = detections(run);
-    const int meant_for = meant_test(row, entry.channels);
-    if (meant_for < 0) {
-        EXPECT_EQ(got, "-----") << row.name << " is listed as unseen (" << unseen_reason(row, entry.channels) << ")";
-        return;
+class FaultTable : public ConsoleTest, public ::testing::WithParamInterface<int> {
+protected:
+    void expect_found_as_listed(const FaultRow& row, int channels) {
+        const BoardRun run = run_on_fresh_board(row.fault, console);
+        ASSERT_TRUE(run.accepted) << row.name << ": the board refused the fault";
+        const std::string got = detections(run);
+        const int meant_for = meant_test(row, channels);
+        if (meant_for < 0) {
+            EXPECT_EQ(got, "-----") << row.name << " is listed as unseen (" << unseen_reason(row, channels) << ")";
+            return;
+        }
+        const auto meant = static_cast<std::size_t>(meant_for);
+        EXPECT_TRUE(run.detected[meant]) << row.name << ": the " << kSelfTestNames[meant] << " test misses it (reports: "
+                                         << got << ")\n  its screen: " << ::testing::PrintToString(run.lines[meant]);
     }
-    const auto meant = static_cast<std::size_t>(meant_for);
-    EXPECT_TRUE(run.detected[meant]) << row.name << ": the " << kSelfTestNames[meant] << " test misses it (reports: "
-                                     << got << ")\n  its screen: " << ::testing::PrintToString(run.lines[meant]);
+};
+
+TEST_P(FaultTable, EachReportedByTheTestMeantForIt) {
+    const FaultGroup& group = groups()[static_cast<std::size_t>(GetParam())];
+    board_config.channel_count = static_cast<std::int16_t>(group.channels);
+    for (const FaultRow* row : group.rows) expect_found_as_listed(*row, group.channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(SingleFaults, FaultTable, ::testing::Range(0, static_cast<int>(table().size())),
+INSTANTIATE_TEST_SUITE_P(SingleFaults, FaultTable, ::testing::Range(0, static_cast<int>(groups().size())),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             const TableEntry& e = table()[static_cast<std::size_t>(param.param)];
-                             return identifier(e.row->name) + "_" + std::to_string(e.channels) + "ch";
+                             return groups()[static_cast<std::size_t>(param.param)].name;
                          });
-
-double percent(std::size_t part, std::size_t whole) { return 100.0 * static_cast<double>(part) / static_cast<double>(whole); }
 
 // The detection rate follows from the rows above, each of which is checked: every fault not
 // listed as unseen is found. At 16 channels 98 % of all faults; at 8 channels, where a stuck C1
