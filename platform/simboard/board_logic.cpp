@@ -140,7 +140,7 @@ void clock_once(SimBoardState& s, std::uint16_t word) {
         return;
     }
     if (!comparator_enabled(s)) {
-        if (s.warmup < kWarmupClocks + 8)
+        if (s.warmup < kWarmupCounterStates)  // a counter that never ends its warm-up stops counting
             ++s.warmup;
     } else {
         const bool match = matches(s, word);

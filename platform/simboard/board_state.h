@@ -31,6 +31,7 @@ constexpr int kMemoryWords = 8192;
 constexpr std::uint16_t kAddressMask = 0x1FFF;
 constexpr std::uint16_t kCountMask = 0x3FFF;
 constexpr int kWarmupClocks = 5;          // comparator ignored after reset
+constexpr int kWarmupCounterStates = 8;   // the warm-up counter has three bits
 constexpr std::uint32_t kPostTriggerClocks = 4096;
 
 constexpr std::uint64_t kBusCycleNs = 1000;
