@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "analyzer/capture_format.h"
+#include "jexcap/sampler.h"
 #include "platform/simboard/simboard.h"
 #include "tests/support/fixtures.h"
 
@@ -63,6 +64,27 @@ inline CaptureImage small_capture() {
     for (std::size_t i = 0; i < 9; ++i) image.samples[4090 + i] = words[i];
     return image;
 }
+
+// What a reader hands on, kept as the word after the changes at each time.
+struct RecordingSink : jexcap::ChangeSink {
+    double tick_us = 0.0;
+    std::vector<std::int64_t> times;
+    std::vector<std::uint16_t> words;
+    bool finished = false;
+    void start(double tick, std::int64_t first) override {
+        tick_us = tick;
+        times.push_back(first);
+    }
+    void hold(std::uint16_t word, std::int64_t until) override {
+        words.push_back(word);
+        times.push_back(until);
+    }
+    void finish(std::uint16_t word, std::int64_t end) override {
+        if (times.empty() || times.back() != end) times.push_back(end);
+        words.push_back(word);
+        finished = true;
+    }
+};
 
 struct RunResult {
     int status;
