@@ -29,12 +29,13 @@ private:
         Signal signal;
     };
     std::string_view id_of(const Entry& e) const { return {ids_.data() + e.id_offset, e.id_length}; }
-    std::size_t slot_of(std::string_view id) const; // the slot holding id, or the empty one it would take
+    // The slot holding id, or the empty one it would take.
+    std::size_t slot_of(std::string_view id, std::uint64_t hash) const;
     void grow();
 
     std::string ids_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_; // entry index + 1; 0 is empty
+    std::vector<std::uint64_t> slots_; // entry index + 1 (0: empty) and, above, the id's hash
 };
 
 } // namespace jexcap

@@ -1,6 +1,5 @@
 #include "jexcap/vcd_reader.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "jexcap/channel_map.h"
@@ -85,6 +84,7 @@ private:
         for (bool first = true;; first = false) {
             const std::string_view token = tokens_.next();
             if (token.empty()) return ended("the header has no $enddefinitions");
+            if (token.front() == '#' && !first) return fail("the header has no $enddefinitions before " + excerpt(token));
             if (token.front() != '$')
                 return fail(first ? "not a VCD file: it begins with " + excerpt(token)
                                   : "unexpected " + excerpt(token) + " in the header");
@@ -191,7 +191,8 @@ private:
     }
 
     bool value_change(std::string_view token) {
-        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(token.front())));
+        const char kind = token.front() == 'B' ? 'b' : token.front() == 'R' ? 'r' : token.front() == 'X' ? 'x'
+                          : token.front() == 'Z' ? 'z' : token.front();
         if (kind == 'b' || kind == 'r') return vector_change(token, kind);
         if (kind != '0' && kind != '1' && kind != 'x' && kind != 'z')
             return fail("unexpected " + excerpt(token) + " in the value changes");

@@ -91,9 +91,11 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs the built jexcap with args (already shell-quoted where needed) in the current directory.
-inline RunResult run_jexcap(const std::string& args) {
-    const std::string command = std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
+// Runs the built jexcap with args (already shell-quoted where needed) in the current directory,
+// its standard input piped from a shell command when one is given.
+inline RunResult run_jexcap(const std::string& args, const std::string& piped_from = "") {
+    const std::string pipe = piped_from.empty() ? "" : piped_from + " | ";
+    const std::string command = pipe + std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
     const int raw = std::system(command.c_str());
     RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
     std::remove("run.out");
