@@ -1,6 +1,5 @@
 // Import reads its input in one pass through a fixed buffer: the memory a run takes does not
 // grow with the input, which here streams through a pipe, generated as it is written.
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -12,56 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "generated_vcd.h"
 #include "jexcap_test_support.h"
 
 namespace jexcap::testing {
 namespace {
-
-// 16 signals, three changes every 10 ns, 21 bytes a step: timestamps of ten digits from 1e9.
-class DumpWriter {
-public:
-    explicit DumpWriter(int fd) : fd_(fd) {}
-    bool header() {
-        std::string text = "$timescale 1 ns $end\n$scope module top $end\n";
-        for (int i = 0; i < 16; ++i) text += "$var wire 1 " + std::string(1, static_cast<char>('A' + i)) + " D" + std::to_string(i) + " $end\n";
-        text += "$upscope $end\n$enddefinitions $end\n#1000000000\n";
-        return put(text);
-    }
-    bool changes(std::size_t steps) {
-        std::string chunk;
-        while (steps > 0) {
-            chunk.clear();
-            for (; steps > 0 && chunk.size() < 60000; --steps) {
-                time_ += 10;
-                char digits[24];
-                chunk += '#';
-                chunk.append(digits, std::to_chars(digits, digits + sizeof digits, time_).ptr);
-                chunk += '\n';
-                for (int k = 0; k < 3; ++k) {
-                    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-                    chunk += static_cast<char>('0' + ((state_ >> 40) & 1));
-                    chunk += static_cast<char>('A' + (state_ >> 60));
-                    chunk += '\n';
-                }
-            }
-            if (!put(chunk)) return false;
-        }
-        return true;
-    }
-
-private:
-    bool put(const std::string& text) {
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t n = ::write(fd_, text.data() + at, text.size() - at);
-            if (n <= 0) return false;
-            at += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    int fd_;
-    long long time_ = 1000000000;
-    unsigned long long state_ = 1;
-};
 
 struct ChildRun {
     int status;
@@ -72,8 +26,8 @@ struct ChildRun {
 ChildRun import_through_pipe(std::size_t bytes) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return {-1, 0};
-    const std::size_t steps = bytes / 21;
-    const double period_us = static_cast<double>(steps) * 10.0 / 8192.0 / 1000.0;
+    const std::size_t steps = bytes / GeneratedVcd::kStepBytes;
+    const double period_us = GeneratedVcd::period_us(steps);
     char period[32];
     std::snprintf(period, sizeof period, "%.9g", period_us);
     const pid_t child = ::fork();
@@ -88,7 +42,7 @@ ChildRun import_through_pipe(std::size_t bytes) {
     }
     ::close(pipe_fds[0]);
     ::signal(SIGPIPE, SIG_IGN);
-    DumpWriter writer(pipe_fds[1]);
+    GeneratedVcd writer(pipe_fds[1]);
     writer.header();
     writer.changes(steps);
     ::close(pipe_fds[1]);

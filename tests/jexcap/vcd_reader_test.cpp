@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jexcap/vcd_reader.h"
+#include "generated_vcd.h"
 #include "jexcap_test_support.h"
 
 namespace jexcap::testing {
@@ -98,11 +99,7 @@ TEST(VcdReader, HostileInputGivesAClearError) {
 // Many signals: one table lookup each, and those beyond the 16 channels told in one line.
 TEST(VcdReader, HundredThousandSignalsReadWithOneNote) {
     std::string text = "$timescale 1 ns $end\n";
-    auto id = [](int n) {
-        std::string s;
-        for (; n > 0 || s.empty(); n /= 94) s += static_cast<char>('!' + n % 94);
-        return s;
-    };
+    auto id = GeneratedVcd::id;
     const int count = 100000;
     for (int i = 0; i < count; ++i) text += "$var wire 1 " + id(i) + " s" + std::to_string(i) + " $end\n";
     text += "$enddefinitions $end\n#0\n";
