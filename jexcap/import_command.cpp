@@ -60,7 +60,8 @@ int sample_session(zip_t* archive, const std::string& name, const ImportRequest&
     const bool rated = info.samplerate_hz > 0.0;
     const double own_period = rated ? 1e6 / info.samplerate_hz : request.has_period ? request.period_us : 1.0;
     Sampler sampler({request.has_period ? request.period_us : own_period, request.has_trigger, request.trigger_us}, image);
-    if (!read_session_samples(archive, info, own_period, sampler, error)) return bad_input(name + ": " + error);
+    Progress progress("unpacking " + name, 0);
+    if (!read_session_samples(archive, info, own_period, sampler, error, &progress)) return bad_input(name + ": " + error);
     if (!sampler.result(error)) return bad_input(name + ": " + error);
     if (!rated && !request.has_period) image.clock_code = 1;
     return kExitOk;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jexcap/progress.h"
 #include "jexcap/sampler.h"
 
 typedef struct zip zip_t;
@@ -24,8 +25,9 @@ struct SessionInfo {
 
 // The archive is the caller's; each step returns false with a message.
 bool read_session_metadata(zip_t* archive, SessionInfo& info, std::string& error);
-// Sample k at time k, in units of tick_us.
-bool read_session_samples(zip_t* archive, const SessionInfo& info, double tick_us, ChangeSink& sink, std::string& error);
+// Sample k at time k, in units of tick_us; progress, when given, counts the bytes unpacked.
+bool read_session_samples(zip_t* archive, const SessionInfo& info, double tick_us, ChangeSink& sink, std::string& error,
+                          Progress* progress = nullptr);
 
 // "200 kHz", "1.25 MHz", "20000000": the rate in Hz; false when it is none of these.
 bool parse_samplerate(const std::string& text, double& hz);

@@ -67,12 +67,21 @@ private:
     std::int64_t count_ = 0;
 };
 
-bool stream_member(zip_t* archive, const std::string& name, SampleStream& stream, std::string& error) {
+struct Unpacked {
+    Progress* progress;
+    std::uint64_t bytes = 0;
+};
+
+bool stream_member(zip_t* archive, const std::string& name, SampleStream& stream, Unpacked& unpacked, std::string& error) {
     zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
     if (!file) return error = "cannot open " + excerpt(name) + ": " + zip_strerror(archive), false;
     static unsigned char buffer[64 * 1024];
     zip_int64_t got = 0;
-    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) stream.feed(buffer, static_cast<std::size_t>(got));
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        stream.feed(buffer, static_cast<std::size_t>(got));
+        unpacked.bytes += static_cast<std::uint64_t>(got);
+        if (unpacked.progress) unpacked.progress->update(unpacked.bytes);
+    }
     if (got < 0) error = "cannot read " + excerpt(name) + ": " + zip_file_strerror(file);
     zip_fclose(file);
     return got == 0;
@@ -82,19 +91,20 @@ bool has_member(zip_t* archive, const std::string& name) { return zip_name_locat
 
 } // namespace
 
-bool read_session_samples(zip_t* archive, const SessionInfo& info, double tick_us, ChangeSink& sink, std::string& error) {
+bool read_session_samples(zip_t* archive, const SessionInfo& info, double tick_us, ChangeSink& sink, std::string& error,
+                          Progress* progress) {
     SampleStream stream(info, tick_us, sink);
+    Unpacked unpacked{progress};
     if (!has_member(archive, info.capturefile + "-1")) {
         if (!has_member(archive, info.capturefile))
             return error = "no logic data: neither " + excerpt(info.capturefile + "-1") + " nor " + excerpt(info.capturefile) +
                            " is in the archive", false;
-        if (!stream_member(archive, info.capturefile, stream, error)) return false;
-        return stream.finish(error);
+        return stream_member(archive, info.capturefile, stream, unpacked, error) && stream.finish(error);
     }
     for (long chunk = 1;; ++chunk) {
         const std::string name = info.capturefile + "-" + std::to_string(chunk);
         if (!has_member(archive, name)) break;
-        if (!stream_member(archive, name, stream, error)) return false;
+        if (!stream_member(archive, name, stream, unpacked, error)) return false;
     }
     return stream.finish(error);
 }
