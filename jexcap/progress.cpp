@@ -35,10 +35,10 @@ void Progress::update(std::uint64_t done) {
     last_drawn_ = t;
     const double mb = 1024.0 * 1024.0;
     if (total_ > 0 && done <= total_)
-        std::fprintf(stderr, "\rjexcap: %s: %.0f MB of %.0f MB (%d%%)\x1b[K", what_.c_str(), static_cast<double>(done) / mb,
+        std::fprintf(stderr, "\rjexcap: %s: %.0f MiB of %.0f MiB (%d%%)\x1b[K", what_.c_str(), static_cast<double>(done) / mb,
                      static_cast<double>(total_) / mb, static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total_)));
     else
-        std::fprintf(stderr, "\rjexcap: %s: %.0f MB\x1b[K", what_.c_str(), static_cast<double>(done) / mb);
+        std::fprintf(stderr, "\rjexcap: %s: %.0f MiB\x1b[K", what_.c_str(), static_cast<double>(done) / mb);
     std::fflush(stderr);
     line_showing = true;
 }

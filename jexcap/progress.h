@@ -1,6 +1,6 @@
 #pragma once
 // A progress line on stderr for work that runs longer than about a second, only when stderr is
-// a terminal: "jexcap: reading big.vcd: 312 MB of 1024 MB (30%)", redrawn in place.
+// a terminal: "jexcap: reading big.vcd: 312 MiB of 1024 MiB (30%)", redrawn in place.
 #include <cstdint>
 #include <string>
 

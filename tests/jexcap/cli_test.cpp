@@ -70,6 +70,7 @@ TEST_F(JexcapCli, BadInputExitsWithOneAndLeavesTheOutputAlone) {
     };
     const Case cases[] = {
         {"info missing.cap", "missing.cap: cannot open"},
+        {"info .", ".: is a directory, not a file"},
         {"info short.cap", "not a capture file (600 bytes"},
         {"export missing.cap -o out.file", "cannot open"},
         {"export short.cap -o out.file --format csv", "not a capture file"},

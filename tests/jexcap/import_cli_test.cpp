@@ -142,6 +142,19 @@ TEST_F(ImportCli, BadInputGetsOneSafeLineNamingTheCause) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// A FIFO or a pipe that ends inside the header, or inside a vector value: told, nothing written.
+TEST_F(ImportCli, InputThatEndsEarlyIsTold) {
+    ASSERT_EQ(run_jexcap("export board.cap -o out.vcd").status, 0);
+    ASSERT_EQ(std::system("mkfifo header.fifo"), 0);
+    RunResult fifo = run_jexcap("import header.fifo -o x.cap --period 1", "(head -c 300 out.vcd >header.fifo &) ; true");
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_NE(fifo.err.find("header.fifo: truncated: "), std::string::npos) << fifo.err;
+    RunResult value = run_jexcap("import - -o x.cap --period 1", "printf '$timescale 1 ns $end $var wire 4 ! bus $end $enddefinitions $end #0 b101'");
+    EXPECT_EQ(value.status, 1);
+    EXPECT_NE(value.err.find("standard input: truncated: value 'b101' has no identifier"), std::string::npos) << value.err;
+    EXPECT_FALSE(fs::exists("x.cap"));
+}
+
 TEST_F(ImportCli, MissingOrMisplacedTimingIsBadUsage) {
     ASSERT_EQ(run_jexcap("export board.cap -o out.vcd").status, 0);
     ASSERT_EQ(run_jexcap("export board.cap -o out.csv").status, 0);
