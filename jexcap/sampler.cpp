@@ -8,11 +8,13 @@ namespace {
 
 constexpr int kSamples = static_cast<int>(jex::capture::kSampleCount);
 
-// The input's time units at time_us, whole; a time that falls on a unit (up to rounding)
-// counts as that unit, so a sample taken exactly at a change sees it.
-double ticks_at(double time_us, double tick_us) {
-    const double ticks = time_us / tick_us;
-    return std::floor(ticks + 1e-6 * std::max(1.0, std::fabs(ticks)));
+// The input's time units at trigger_us + offset_us, whole; a time that falls on a unit (up to
+// rounding) counts as that unit, so a sample taken exactly at a change sees it. The slack
+// follows the size of the terms, so that it stays far below one unit even at a billion units.
+double ticks_at(double trigger_us, double offset_us, double tick_us) {
+    const double ticks = (trigger_us + offset_us) / tick_us;
+    const double magnitude = (std::fabs(trigger_us) + std::fabs(offset_us)) / tick_us;
+    return std::floor(ticks + 1e-12 * std::max(1.0, magnitude));
 }
 
 } // namespace
@@ -29,7 +31,7 @@ void Sampler::start(double tick_us, std::int64_t first) {
     first_ = static_cast<double>(first);
     const double trigger_us = options_.has_trigger ? options_.trigger_us : first_ * tick_us + kTriggerIndex * options_.period_us;
     for (int index = 0; index < kSamples; ++index)
-        ticks_[index] = ticks_at(trigger_us + (index - kTriggerIndex) * options_.period_us, tick_us);
+        ticks_[index] = ticks_at(trigger_us, (index - kTriggerIndex) * options_.period_us, tick_us);
 }
 
 void Sampler::take(int index, std::uint16_t word) {

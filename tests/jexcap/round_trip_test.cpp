@@ -54,6 +54,23 @@ TEST(RoundTrip, SamplingAtTwiceThePeriodTakesEveryOtherSample) {
     EXPECT_EQ(back.samples[2046], 0);
 }
 
+// A dump a second into its time axis, in nanoseconds: samples fall on the changes exactly.
+TEST(RoundTrip, SamplesLandOnChangesFarAlongTheTimeAxis) {
+    const std::string vcd = "$timescale 1 ns $end $var wire 1 ! D0 $end $enddefinitions $end\n"
+                            "#1000000000 1!\n#1000000400 0!\n#1000000800 1!\n#1000001200\n";
+    CaptureImage back{};
+    Sampler sampler({0.4, false, 0.0}, back);
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(read_vcd(vcd, sampler, notes, error)) << error;
+    ASSERT_TRUE(sampler.result(error)) << error;
+    EXPECT_EQ(back.first_valid, 0);
+    EXPECT_EQ(back.last_valid, 2);
+    EXPECT_EQ(back.samples[0], 1);
+    EXPECT_EQ(back.samples[1], 0);
+    EXPECT_EQ(back.samples[2], 1);
+}
+
 TEST(RoundTrip, DumpOutsideTheBufferIsRefused) {
     const CaptureImage image = board_capture(kFirst, kLast);
     std::string vcd, error;

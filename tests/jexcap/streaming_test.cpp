@@ -57,15 +57,24 @@ protected:
     jex::testing::ScratchDir dir;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // an unoptimised, instrumented jexcap reads some 50 times slower
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(Streaming, MemoryStaysTheSameForAThirtyTwoTimesLargerInput) {
-    const ChildRun small = import_through_pipe(4u << 20);
+    const std::size_t small_bytes = kSanitized ? 256u << 10 : 4u << 20;
+    const ChildRun small = import_through_pipe(small_bytes);
     ASSERT_EQ(small.status, 0);
-    const ChildRun large = import_through_pipe(128u << 20);
+    const ChildRun large = import_through_pipe(small_bytes * 32);
     ASSERT_EQ(large.status, 0);
     EXPECT_LT(large.max_rss_kb - small.max_rss_kb, 4 * 1024) << small.max_rss_kb << " KB, then " << large.max_rss_kb << " KB";
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(large.max_rss_kb, 16 * 1024);
-#endif
+    if (!kSanitized) {
+        EXPECT_LT(large.max_rss_kb, 16 * 1024);
+    }
     // The samples span the whole input: it was all read.
     RunResult info = run_jexcap("info piped.cap");
     EXPECT_NE(info.out.find("valid range: 0..8191"), std::string::npos) << info.out;
