@@ -42,7 +42,8 @@ Options:
       --version                 show the version and exit
 
 Outputs are written to a temporary file and renamed into place: a failed run leaves no
-partial file. Work that takes more than a second shows its progress on a terminal. Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
+partial file. Work that takes more than a second shows its progress on a terminal.
+Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
 )";
 
 struct Arguments {
