@@ -56,7 +56,7 @@ private:
 // A file by name, or standard input for "-"; shows progress while it is read.
 class FileInput : public Input {
 public:
-    FileInput(std::size_t capacity);
+    explicit FileInput(std::size_t capacity);
     ~FileInput() override;
     // False with a message naming the cause: missing, a directory, unreadable.
     bool open(const std::string& path, std::string& error);
