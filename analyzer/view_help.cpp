@@ -50,18 +50,19 @@ void show_listing_help() {
     wait_for_any_key();
 }
 
-// Lines 12 pixels apart: each stays in its own character row when shown as characters.
+// One line per 8-pixel row, as on the text screen, so the lines keep their rows when a
+// terminal shows the surface's texts as characters.
 void show_timing_help() {
     gfx::setwritemode(gfx::kCopyMode);
     gfx::cleardevice();
     const char* title = "JEX LOGIC ANALYZER - TIMING KEYS";
-    gfx::outtextxy(319 - gfx::textwidth(title) / 2, 4, title);
-    int y = 28;
+    gfx::outtextxy(319 - gfx::textwidth(title) / 2, 8, title);
+    int y = 32;
     for (const char* line : kTimingKeys) {
         gfx::outtextxy(64, y, line);
-        y += 12;
+        y += 8;
     }
-    gfx::outtextxy(64, y + 12, kAnyKey);
+    gfx::outtextxy(64, y + 16, kAnyKey);
     wait_for_any_key();
 }
 
