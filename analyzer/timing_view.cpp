@@ -142,9 +142,11 @@ void reset_view() { timing = {0, 0, kDefaultScale, -1}; }
 int cursor_limit() { return std::min(timing.window_start + span(), kLastIndex); }
 
 // Whatever the valid range says (a capture file may hold anything), the window and cursor stay
-// where every sample they read is inside the buffer.
+// where every sample they read is inside the buffer. A window longer than the buffer (zoomed
+// out) may begin as late as first_valid, so the whole range shows from its first sample.
 std::int16_t bounded_start(int start) {
-    return static_cast<std::int16_t>(std::clamp(start, 0, std::max(kLastIndex - span(), 0)));
+    const int highest = kLastIndex - span() >= 0 ? kLastIndex - span() : bounded_first_valid();
+    return static_cast<std::int16_t>(std::clamp(start, 0, highest));
 }
 
 void show_window() {
