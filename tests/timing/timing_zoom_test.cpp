@@ -180,7 +180,9 @@ TEST_F(TimingZoomTest, HostileBoundsStayInsideTheBufferAtEveryScaleWithTheAddedK
             ASSERT_GE(f.view.window_start, 0) << c.first_valid << ".." << c.last_valid;
             ASSERT_LE(f.view.window_start, 8191) << c.first_valid << ".." << c.last_valid;
             const int span = analyzer::scale_span(f.view.scale);
-            if (span < 8191) ASSERT_LE(f.view.window_start + span, 8191) << c.first_valid << ".." << c.last_valid;
+            if (span < 8191) {
+                ASSERT_LE(f.view.window_start + span, 8191) << c.first_valid << ".." << c.last_valid;
+            }
         }
         EXPECT_EQ(state.first_valid, c.first_valid); // kept raw
     }
