@@ -52,8 +52,8 @@ constexpr std::array<PageKey, 5> kPageKeys = {{
 // The upper clamp is applied last, so it wins when the two conflict.
 int top_for_found(int found) { return lower_to_end(raise_to_first(found - kMiddleRow)); }
 
-// Where N and B go on from: the row the last find put on the page, marked once N or B was
-// used; while it is off the page, the 13th row, where a search starts.
+// Where N and B go on from: the row the last find put on the page (marked once N or B was
+// used), or the 13th row, where a search starts, before any find and after a page key.
 struct ListingFind {
     int row; // -1: no find in this visit yet
     bool marked;
@@ -67,8 +67,7 @@ int top_after_search(int top, ListingFind& find) {
 int top_after_find_again(int top, ListingFind& find, SearchDirection direction) {
     find.marked = true;
     if (!last_search.known) return top_after_search(top, find);
-    const bool on_page = find.row >= top && find.row < top + kPageRows;
-    const int from = on_page ? find.row : top + kMiddleRow;
+    const int from = find.row >= 0 ? find.row : top + kMiddleRow;
     const int found = find_again(direction == SearchDirection::forward ? from + 1 : from - 1, direction);
     if (found < 0) {
         clear_screen();
@@ -141,6 +140,7 @@ void show_state_listing() {
         for (const PageKey& page_key : kPageKeys) {
             if (page_key.scan != key::scan(k)) continue;
             top = page_key.new_top(top);
+            find.row = -1;
             draw_listing(top, find);
         }
     }
