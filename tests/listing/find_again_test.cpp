@@ -34,6 +34,11 @@ protected:
             pages.push_back(p);
         };
     }
+    void TearDown() override {
+        analyzer::clear_marker();
+        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
+        ListingTest::TearDown();
+    }
     // The index of a row without a mark (the marks stand on row 13 here, never on row 1).
     static int index_of(const std::string& line) { return std::stoi(line.substr(0, 5)) + analyzer::kTriggerIndex; }
     void search_bit0(char opener, char direction) { push_search(std::string(1, opener) + std::string(15, 'X') + "1", direction); }

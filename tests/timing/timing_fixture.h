@@ -36,6 +36,13 @@ protected:
         };
     }
 
+    // The marker and the search pattern outlive a view: leave none for the next test.
+    void TearDown() override {
+        analyzer::clear_marker();
+        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
+        ConsoleTest::TearDown();
+    }
+
     // Runs the view over the keys, then Esc.
     void run(const std::vector<KeyCode>& keys) {
         frames.clear();
