@@ -69,8 +69,11 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     term.key(VTERM_KEY_RIGHT);
     expect_row(term, 3, "cursor - marker  +1 clocks  +50.00 ns  20.00 MHz");
 
-    // Channel 0 of the ramp i / 2 changes every two samples: at 4096, and before that at 4094.
+    // Down, Down, Up: channel 0. The ramp i / 2 changes every channel at 4096; before that
+    // channel 0 changes at 4094 (channel 1 at 4092).
     term.key(VTERM_KEY_DOWN);
+    term.key(VTERM_KEY_DOWN);
+    term.key(VTERM_KEY_UP);
     term.type("]");
     expect_row(term, 2, "+2     +0.100     0800   0000 1000 0000 0000");
     term.type("[");
@@ -105,6 +108,8 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     ASSERT_TRUE(term.wait_for_text("STATE LISTING KEYS")) << term.text();
     term.type("x");
     ASSERT_TRUE(term.wait_for_row(13, ">  +1     +0.050     07ff   0000 0111 1111 1111")) << term.text();
+    term.type("B"); // back to clock 0, the marker's row: the find's mark wins there
+    ASSERT_TRUE(term.wait_for_row(13, ">  +0     +0.000     07ff   0000 0111 1111 1111")) << term.text();
     term.key(VTERM_KEY_ESCAPE);
     expect_menu(term);
 
