@@ -84,7 +84,7 @@ void draw_listing(int top, const ListingFind& find) {
 }
 
 // N, B and F1; false for every other key.
-bool act_on_added_key(KeyCode k, int& top, ListingFind& find) {
+bool act_on_listing_key(KeyCode k, int& top, ListingFind& find) {
     if (key::upper(k) == 'N' || key::upper(k) == 'B') {
         top = top_after_find_again(top, find, key::upper(k) == 'N' ? SearchDirection::forward : SearchDirection::reverse);
     } else if (key::scan(k) == key::scan(key::F1)) {
@@ -136,7 +136,7 @@ void show_state_listing() {
             top = top_after_search(top, find);
             draw_listing(top, find);
         }
-        if (act_on_added_key(k, top, find)) continue;
+        if (act_on_listing_key(k, top, find)) continue;
         for (const PageKey& page_key : kPageKeys) {
             if (page_key.scan != key::scan(k)) continue;
             top = page_key.new_top(top);

@@ -24,6 +24,6 @@ bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from);
 
 // The view's added keys (zoom, marker, edges, find again, help). 0: not one of them;
 // 1: done; -1: graphics were lost and the view must end.
-int act_on_added_key(std::uint16_t key);
+int act_on_added_key(std::uint16_t code);
 
 } // namespace jex::analyzer
