@@ -15,6 +15,7 @@ constexpr std::array kListingKeys = {
     "keypad 5       back to the trigger (clock 0)",
     "S              search for a pattern",
     "N, B           next / previous match of the last pattern (row marked >)",
+    "D              protocol decoding: a decoder stack, Enter runs it",
     "               a row marked M is the timing view's marker",
     "F1             this help",
     "Esc            back to the menu",
