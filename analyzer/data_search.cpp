@@ -30,14 +30,6 @@ PatternField edit_pattern() {
     return field;
 }
 
-// One keystroke as a character; an extended key (0, then its scan code) counts as 0, so its
-// scan code can neither pass for a letter here nor linger for the next read_char.
-int read_keystroke_char() {
-    const int c = read_char();
-    if (c == 0) read_char();
-    return c;
-}
-
 SearchDirection ask_direction() {
     move_cursor(20, 8);
     print_formatted("Search Forward or Reverse (F/R)?");
@@ -56,7 +48,7 @@ std::int16_t search_samples(std::int16_t start) {
     const int found = find_sample(start, direction, edit.pattern, edit.mask);
     if (found < 0) {
         print_formatted("\nNOT FOUND - press any key\n");
-        read_keystroke_char();
+        wait_for_any_key();
         return start;
     }
     return static_cast<std::int16_t>(found);

@@ -65,7 +65,7 @@ void read_config() {
         print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
         set_defaults();
         derive_ports();
-        read_char();
+        wait_for_any_key();
         return;
     }
     // Lines of at most 127 characters, the newline included: a longer line's remainder counts
