@@ -53,6 +53,9 @@ struct Capture {
     std::int16_t clocks;
 };
 
+// Readable in the test list instead of a byte dump.
+void PrintTo(const Capture& c, std::ostream* out) { *out << "code " << c.code << ", " << c.clocks << " clock(s)"; }
+
 class AcquisitionRunTest : public AcquisitionBoardTest, public ::testing::WithParamInterface<Capture> {};
 
 TEST_P(AcquisitionRunTest, EndsByItselfWithTheTriggerSampleAt4094) {
