@@ -164,11 +164,16 @@ SaveMethod choose_save_method(const struct stat& opened, bool terminal, uid_t us
 }
 
 // The open is the permission check: no O_TRUNC, so the old bytes stay until the data is ready.
+// A file the save itself created goes again when the save fails.
 FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync) {
-    int fd = ::open(name, O_WRONLY | O_CREAT | kOpenFlags, 0666);
+    int fd = ::open(name, O_WRONLY | kOpenFlags);
+    const bool created = fd < 0 && errno == ENOENT;
+    if (created) fd = ::open(name, O_WRONLY | O_CREAT | kOpenFlags, 0666);
     if (fd < 0) return FileResult::open_failed;
     FileResult result = save_through(fd, name, data, size, sync);
     if (::close(fd) != 0 && result == FileResult::ok) result = FileResult::write_failed;
+    static char path[PATH_MAX];
+    if (created && result != FileResult::ok && ::realpath(name, path)) ::unlink(path);
     return result;
 }
 

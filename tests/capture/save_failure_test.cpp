@@ -80,6 +80,9 @@ TEST_F(SaveFailureTest, FullFileSystemKeepsTheOldFile) {
     expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
     EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
     EXPECT_EQ(entries(mount_point), 1u);
+    // A name that did not exist before the failed save does not exist after it either.
+    expect_reported_save((mount_point / "new.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_EQ(entries(mount_point), 1u);
     ::umount(mount_point.c_str());
 }
 
