@@ -81,6 +81,13 @@ TEST_F(MainMenuTest, InfoScreenWaitsForOneKey) {
     EXPECT_EQ(screens[2], screens[0]);
 }
 
+TEST_F(MainMenuTest, NoticeLineNamesTheChannelCountOfTheConfiguration) {
+    dir.write_file(kConfigFileName, "390\n1\n40.0\n8\n");
+    run({});
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0].find(std::string(24, ' ') + "8 channels, 8192 samples per capture\n"), std::string::npos) << screens[0];
+}
+
 TEST_F(MainMenuTest, TriggerTextsAndClockTexts) {
     char buffer[40];
     EXPECT_STREQ(format_trigger(0x00FF, 0x00FF, buffer), "XXXX XXXX");
