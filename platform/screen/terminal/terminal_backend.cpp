@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/graphics/surface.h"
@@ -75,6 +76,17 @@ bool has_cursor_motion() {
     return cup && cup != reinterpret_cast<const char*>(-1);
 }
 
+// Ctrl+S would otherwise stop all output, and the program with it at its next write, until Ctrl+Q,
+// even in the acquisition wait where Esc must work. endwin and the signal handlers put back the
+// modes saved before curses started, IXON included.
+void stop_flow_control(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(fd, TCSANOW, &modes);
+    def_prog_mode(); // curses' own copy of the program modes, which it restores after endwin
+}
+
 } // namespace
 
 bool TerminalBackend::usable(const char* term, int out_fd) {
@@ -97,6 +109,7 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     }
     set_escdelay(kEscDelayMs);
     cbreak(); // keeps ISIG, so Ctrl+C still raises SIGINT
+    stop_flow_control(fileno(in));
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
