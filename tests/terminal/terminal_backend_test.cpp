@@ -92,6 +92,7 @@ TEST(TerminalBackend, TooSmallShowsNoticeIgnoresKeysUntilResized) {
     EXPECT_FALSE(pty.backend().key_waiting());
 
     pty.resize(25, 80);
+    EXPECT_FALSE(pty.backend().key_waiting()); // takes the resize: the menu is drawn again
     pty.send("c");
     EXPECT_EQ(pty.keys_until(key::from_char('c')), std::vector<std::uint16_t>{key::from_char('c')});
     EXPECT_EQ(pty.row(0), "MENU");
