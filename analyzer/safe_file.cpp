@@ -137,14 +137,17 @@ bool locate(const char* name, Place& place) {
     return true;
 }
 
-FileResult save_through(int fd, const char* name, const std::uint8_t* data, std::size_t size, bool sync) {
+FileResult save_through(int fd, const char* name, const std::uint8_t* data, std::size_t size, bool sync,
+                        Streams streams) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return FileResult::open_failed;
     static Place place;
     const bool located = S_ISREG(info.st_mode) && locate(name, place);
     const bool folder_writable = located && ::faccessat(AT_FDCWD, place.folder, W_OK | X_OK, AT_EACCESS) == 0;
     switch (choose_save_method(info, ::isatty(fd), ::geteuid(), folder_writable)) {
-    case SaveMethod::refuse: return FileResult::open_failed;
+    case SaveMethod::refuse:
+        if (streams == Streams::refuse) return FileResult::open_failed;
+        return write_in_place(fd, info, data, size, sync);
     case SaveMethod::in_place: return write_in_place(fd, info, data, size, sync);
     case SaveMethod::replace: break;
     }
@@ -165,12 +168,12 @@ SaveMethod choose_save_method(const struct stat& opened, bool terminal, uid_t us
 
 // The open is the permission check: no O_TRUNC, so the old bytes stay until the data is ready.
 // A file the save itself created goes again when the save fails.
-FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync) {
+FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync, Streams streams) {
     int fd = ::open(name, O_WRONLY | kOpenFlags);
     const bool created = fd < 0 && errno == ENOENT;
     if (created) fd = ::open(name, O_WRONLY | O_CREAT | kOpenFlags, 0666);
     if (fd < 0) return FileResult::open_failed;
-    FileResult result = save_through(fd, name, data, size, sync);
+    FileResult result = save_through(fd, name, data, size, sync, streams);
     if (::close(fd) != 0 && result == FileResult::ok) result = FileResult::write_failed;
     static char path[PATH_MAX];
     if (created && result != FileResult::ok && ::realpath(name, path)) ::unlink(path);

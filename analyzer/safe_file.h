@@ -27,12 +27,17 @@ enum class SaveMethod : std::uint8_t {
 // one link, belongs to user and its folder takes a new file.
 SaveMethod choose_save_method(const struct stat& opened, bool terminal, uid_t user, bool folder_writable);
 
+// What a save does with a pipe, socket or terminal: the analyzer refuses them (a capture there
+// is lost, and the save could wait for ever); a converter's output may go to them.
+enum class Streams : std::uint8_t { refuse, write_through };
+
 // Writes data as the whole content of name. Succeeds exactly where opening name for writing
 // would; symbolic links are followed (a dangling one gets its target created), the file keeps
 // its mode, owner and links. sync forces the data to the disk before the save counts as done.
 // Temporary files of saves killed earlier (NAME.tmp-PID-N of a process that no longer runs)
 // are removed on the next save of NAME.
-FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync);
+FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync,
+                             Streams streams = Streams::refuse);
 
 // Reads at most capacity bytes from the start of name into buffer; size gets the count read
 // (a short count for a short file or a read error). A directory, pipe, socket or terminal counts

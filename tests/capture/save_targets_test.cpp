@@ -215,6 +215,13 @@ TEST_F(SaveTargetTest, PipesSocketsAndTerminalsAreRefusedWithoutWaiting) {
         expect_refused(name, true);
         expect_refused(name, false);
     }
+    // A converter's output may go down a pipe that has a reader.
+    const int reader = ::open("pipe.cap", O_RDONLY | O_NONBLOCK);
+    const std::uint8_t data[3] = {1, 2, 3};
+    EXPECT_EQ(capture::write_file_safely("pipe.cap", data, 3, false, capture::Streams::write_through), capture::FileResult::ok);
+    std::uint8_t back[4] = {};
+    EXPECT_EQ(::read(reader, back, sizeof back), 3);
+    ::close(reader);
     ::alarm(0);
     EXPECT_TRUE(fs::is_fifo("pipe.cap"));
     ::close(sock);
