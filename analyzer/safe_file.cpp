@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "analyzer/leftover_files.h"
@@ -143,8 +144,9 @@ FileResult save_through(int fd, const char* name, const std::uint8_t* data, std:
     if (::fstat(fd, &info) != 0) return FileResult::open_failed;
     static Place place;
     const bool located = S_ISREG(info.st_mode) && locate(name, place);
-    const bool folder_writable = located && ::faccessat(AT_FDCWD, place.folder, W_OK | X_OK, AT_EACCESS) == 0;
-    switch (choose_save_method(info, ::isatty(fd), ::geteuid(), folder_writable)) {
+    const SaveTarget target{::isatty(fd) != 0, ::flistxattr(fd, nullptr, 0) > 0,
+                            located && ::faccessat(AT_FDCWD, place.folder, W_OK | X_OK, AT_EACCESS) == 0};
+    switch (choose_save_method(info, target, ::geteuid())) {
     case SaveMethod::refuse:
         if (streams == Streams::refuse) return FileResult::open_failed;
         return write_in_place(fd, info, data, size, sync);
@@ -159,10 +161,11 @@ FileResult save_through(int fd, const char* name, const std::uint8_t* data, std:
 
 } // namespace
 
-SaveMethod choose_save_method(const struct stat& opened, bool terminal, uid_t user, bool folder_writable) {
-    if (terminal || S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode)) return SaveMethod::refuse;
+SaveMethod choose_save_method(const struct stat& opened, const SaveTarget& target, uid_t user) {
+    if (target.terminal || S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode)) return SaveMethod::refuse;
     if (!S_ISREG(opened.st_mode)) return SaveMethod::in_place;
-    if (opened.st_nlink != 1 || opened.st_uid != user || !folder_writable) return SaveMethod::in_place;
+    if (opened.st_nlink != 1 || opened.st_uid != user || target.extended_attributes || !target.folder_writable)
+        return SaveMethod::in_place;
     return SaveMethod::replace;
 }
 

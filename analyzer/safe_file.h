@@ -24,8 +24,14 @@ enum class SaveMethod : std::uint8_t {
 
 // The rule behind write_file_safely, on what fstat says of the opened name: a regular file is
 // replaced only when that keeps everything a write through it would keep, that is when it has
-// one link, belongs to user and its folder takes a new file.
-SaveMethod choose_save_method(const struct stat& opened, bool terminal, uid_t user, bool folder_writable);
+// one link, belongs to user, carries no extended attributes (ACLs, security labels: a new file
+// would not have them) and its folder takes a new file.
+struct SaveTarget {
+    bool terminal;
+    bool extended_attributes;
+    bool folder_writable;
+};
+SaveMethod choose_save_method(const struct stat& opened, const SaveTarget& target, uid_t user);
 
 // What a save does with a pipe, socket or terminal: the analyzer refuses them (a capture there
 // is lost, and the save could wait for ever); a converter's output may go to them.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "analyzer/capture_file.h"
@@ -51,26 +52,27 @@ TEST(SaveMethod, ReplacesOnlyAFileAReplacementKeepsWhole) {
         mode_t type;
         nlink_t links;
         uid_t owner;
-        bool terminal, folder_writable;
+        capture::SaveTarget target;
         SaveMethod method;
     };
     const Case cases[] = {
-        {"single link, ours, writable folder", S_IFREG, 1, 1000, false, true, SaveMethod::replace},
-        {"second hard link", S_IFREG, 2, 1000, false, true, SaveMethod::in_place},
-        {"someone else's file", S_IFREG, 1, 0, false, true, SaveMethod::in_place},
-        {"folder without write permission", S_IFREG, 1, 1000, false, false, SaveMethod::in_place},
-        {"character device", S_IFCHR, 1, 1000, false, true, SaveMethod::in_place},
-        {"block device", S_IFBLK, 1, 1000, false, true, SaveMethod::in_place},
-        {"terminal", S_IFCHR, 1, 1000, true, true, SaveMethod::refuse},
-        {"pipe", S_IFIFO, 1, 1000, false, true, SaveMethod::refuse},
-        {"socket", S_IFSOCK, 1, 1000, false, true, SaveMethod::refuse},
+        {"single link, ours, writable folder", S_IFREG, 1, 1000, {false, false, true}, SaveMethod::replace},
+        {"second hard link", S_IFREG, 2, 1000, {false, false, true}, SaveMethod::in_place},
+        {"someone else's file", S_IFREG, 1, 0, {false, false, true}, SaveMethod::in_place},
+        {"an ACL or a label", S_IFREG, 1, 1000, {false, true, true}, SaveMethod::in_place},
+        {"folder without write permission", S_IFREG, 1, 1000, {false, false, false}, SaveMethod::in_place},
+        {"character device", S_IFCHR, 1, 1000, {false, false, true}, SaveMethod::in_place},
+        {"block device", S_IFBLK, 1, 1000, {false, false, true}, SaveMethod::in_place},
+        {"terminal", S_IFCHR, 1, 1000, {true, false, true}, SaveMethod::refuse},
+        {"pipe", S_IFIFO, 1, 1000, {false, false, true}, SaveMethod::refuse},
+        {"socket", S_IFSOCK, 1, 1000, {false, false, true}, SaveMethod::refuse},
     };
     for (const Case& c : cases) {
         struct stat info {};
         info.st_mode = c.type | 0644;
         info.st_nlink = c.links;
         info.st_uid = c.owner;
-        EXPECT_EQ(capture::choose_save_method(info, c.terminal, 1000, c.folder_writable), c.method) << c.what;
+        EXPECT_EQ(capture::choose_save_method(info, c.target, 1000), c.method) << c.what;
     }
 }
 
@@ -137,6 +139,17 @@ TEST_F(SaveTargetTest, AFileOfOursIsReplacedWholeKeepingItsMode) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(read_bytes(dir.path() / "ours.cap"), file_of_state());
     EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST_F(SaveTargetTest, ExtendedAttributesStayWithTheFile) {
+    dir.write_file("tagged.cap", kOld);
+    if (::setxattr("tagged.cap", "user.jexlogic", "x", 1, 0) != 0) GTEST_SKIP() << "no user attributes on this file system";
+    const ino_t inode = status_of(dir.path() / "tagged.cap").st_ino;
+    expect_saved("tagged.cap");
+    char value[4] = {};
+    EXPECT_EQ(::getxattr("tagged.cap", "user.jexlogic", value, sizeof value), 1);
+    EXPECT_EQ(status_of(dir.path() / "tagged.cap").st_ino, inode) << "written in place";
+    EXPECT_EQ(read_bytes(dir.path() / "tagged.cap"), file_of_state());
 }
 
 TEST_F(SaveTargetTest, SomeoneElsesFileKeepsItsOwner) {
