@@ -116,7 +116,7 @@ bool replace(const char* target, const char* folder, const struct stat& old, con
         result = FileResult::ok;
         return true;
     }
-    ::unlink(r.name);
+    if (r.name[0]) ::unlink(r.name);
     result = FileResult::write_failed;
     return true;
 }
