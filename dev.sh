@@ -1,12 +1,16 @@
 #!/bin/sh
 # jexlogic developer entry point.
-#   ./dev.sh run [analyzer|diagnostics]   install what is missing, build, start the program
+#   ./dev.sh run [analyzer|diagnostics]   install what is missing, build, start the program in the
+#                                          current directory (its JEXLOGIC.CFG, its captures)
 #   ./dev.sh test                          install what is missing, build, run every test
 #   ./dev.sh bench                         build and run the benchmarks
 #   ./dev.sh faults                        which self-tests find which board fault, with totals
 # Builds go to ./build. Set JEXLOGIC_BOARD=hardware to build for a real board.
 set -eu
+# The program runs where it was called from: that is where JEXLOGIC.CFG and the captures are.
+caller=$(pwd)
 cd "$(dirname "$0")"
+repo=$(pwd)
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
 libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libsigrokdecode-dev"
@@ -37,7 +41,8 @@ run)
     install_missing
     configure
     cmake --build build --target "$program" -j "$jobs"
-    exec "build/$program/$program"
+    cd "$caller"
+    exec "$repo/build/$program/$program"
     ;;
 test)
     install_missing
@@ -61,7 +66,7 @@ faults)
     exec build/tests/diagnostics/fault_table
     ;;
 *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$repo/$(basename "$0")" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

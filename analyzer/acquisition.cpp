@@ -23,7 +23,7 @@ void wait_for_stop() {
     for (;;) {
         std::uint16_t status = read_address();
         if ((status & status::RECORDING) == 0) return;
-        if (key_waiting() && read_char() == 0x1B) return;
+        if (key_waiting() && read_keystroke_char() == 0x1B) return;
         if (status & status::TRIGGERED) print_formatted("TRIGGERED\n");
     }
 }

@@ -39,7 +39,19 @@ void state_from_image() {
 
 void report(const char* message) {
     print_formatted("%s", message);
-    read_char();
+    wait_for_any_key();
+}
+
+// The name typed at the prompt; false when there is none to use (Esc, or too long to hold).
+bool ask_file_name(char (&name)[128]) {
+    print_formatted("\t\t\tenter file name : ");
+    switch (read_input_name(name, sizeof name)) {
+    case NameInput::entered: return true;
+    case NameInput::cancelled: return false;
+    case NameInput::too_long: break;
+    }
+    report("FILE NAME TOO LONG - PRESS ANY KEY");
+    return false;
 }
 
 } // namespace
@@ -54,23 +66,27 @@ void file_menu() {
     if (choice != key::F1 && choice != key::F2) return;
 
     char name[128];
-    print_formatted("\t\t\tenter file name : ");
-    read_input_word(name, sizeof name);
+    if (!ask_file_name(name)) return;
     if (choice == key::F1)
         save_capture(name);
     else
         load_capture(name);
 }
 
-void save_capture(const char* name) {
-    image_from_state();
-    capture::encode(image, bytes);
+bool save_file(const char* name, const std::uint8_t* data, std::size_t size) {
     // fsync: a save the user was told about should survive a power cut.
-    switch (capture::write_file_safely(name, bytes.data(), bytes.size(), true)) {
-    case capture::FileResult::ok: break;
+    switch (capture::write_file_safely(name, data, size, true)) {
+    case capture::FileResult::ok: return true;
     case capture::FileResult::open_failed: report("CAN NOT OPEN FILE - PRESS ANY KEY"); break;
     case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
     }
+    return false;
+}
+
+void save_capture(const char* name) {
+    image_from_state();
+    capture::encode(image, bytes);
+    save_file(name, bytes.data(), bytes.size());
 }
 
 void load_capture(const char* name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace jex::analyzer {
@@ -6,5 +7,10 @@ namespace jex::analyzer {
 void file_menu();
 void save_capture(const char* name);
 void load_capture(const char* name);
+
+// Writes data as the whole file name with the capture's careful save (see
+// capture::write_file_safely) and tells the user of a failure: "CAN NOT OPEN FILE" or "CAN NOT
+// WRITE FILE", then one key. True when the file holds the data.
+bool save_file(const char* name, const std::uint8_t* data, std::size_t size);
 
 } // namespace jex::analyzer

@@ -31,14 +31,6 @@ PatternField edit_pattern() {
     return field;
 }
 
-// One keystroke as a character; an extended key (0, then its scan code) counts as 0, so its
-// scan code can neither pass for a letter here nor linger for the next read_char.
-int read_keystroke_char() {
-    const int c = read_char();
-    if (c == 0) read_char();
-    return c;
-}
-
 SearchDirection ask_direction() {
     move_cursor(20, 8);
     print_formatted("Search Forward or Reverse (F/R)?");

@@ -30,7 +30,7 @@ void show_bottom_line(const char* text) {
 // Waits for a key after a message in the system's style; the caller redraws the page.
 void tell(const char* message) {
     show_bottom_line(message);
-    read_key();
+    wait_for_any_key();
 }
 
 constexpr char kPrompt[] = "DECODE: ";

@@ -10,6 +10,7 @@
 #include "analyzer/listing_marks.h"
 #include "analyzer/pattern_field.h"
 #include "analyzer/sample_bounds.h"
+#include "analyzer/sample_time.h"
 #include "analyzer/view_help.h"
 #include "board/registers.h"
 #include "console/console.h"
@@ -114,8 +115,8 @@ void print_row(int index, bool external_clock) {
     if (external_clock) {
         print_formatted("\n%+5d  %04x   %s", clock, static_cast<unsigned>(sample), bits);
     } else {
-        const double time = static_cast<double>(clock) * static_cast<double>(state.sample_period);
-        print_formatted("\n%+5d%+11.3f     %04x   %s", clock, time, static_cast<unsigned>(sample), bits);
+        char time[kSampleTimeSize];
+        print_formatted("\n%+5d%s     %04x   %s", clock, format_sample_time(index, time), static_cast<unsigned>(sample), bits);
     }
     print_annotation(index, external_clock);
 }
@@ -124,7 +125,7 @@ void print_row(int index, bool external_clock) {
 
 // A row whose index lies outside the buffer stays blank, so every index keeps its screen row.
 void draw_state_page(std::int16_t top) {
-    const bool external_clock = state.clock_code == clock_code::EXTERNAL;
+    const bool external_clock = !views_show_times();
     clear_screen();
     print_formatted("%s", external_clock ? "CLOCK     DATA" : "CLOCK      TIME      DATA");
     for (int index = top; index < top + kPageRows; ++index) {

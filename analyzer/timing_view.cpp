@@ -8,6 +8,7 @@
 #include "analyzer/data_search.h"
 #include "analyzer/sample_bounds.h"
 #include "analyzer/sample_marker.h"
+#include "analyzer/sample_time.h"
 #include "analyzer/state_listing.h"
 #include "analyzer/timing_edges.h"
 #include "analyzer/timing_marker.h"
@@ -66,19 +67,18 @@ void format_readout(int c, char* text, std::size_t size) {
     char bits[20];
     format_binary16(sample, bits);
     const int clock = c - kTriggerIndex;
-    if (state.clock_code == 1) {
+    if (!views_show_times()) {
         std::snprintf(text, size, "%+5d   %04x    %s", clock, static_cast<unsigned>(sample), bits);
     } else {
-        const float time = static_cast<float>(clock) * state.sample_period;
-        std::snprintf(text, size, "%+5d%+11.3f     %04x   %s", clock, static_cast<double>(time),
-                      static_cast<unsigned>(sample), bits);
+        char time[kSampleTimeSize];
+        std::snprintf(text, size, "%+5d%s     %04x   %s", clock, format_sample_time(c, time), static_cast<unsigned>(sample), bits);
     }
 }
 
 void fail(int code) {
     print_formatted("graphics error: %s\n", gfx::grapherrormsg(code));
     print_formatted("press any key\n");
-    read_char();
+    wait_for_any_key();
 }
 
 // 0, or the error code of entering graphics.

@@ -38,9 +38,6 @@ constexpr std::array kTimingKeys = {
 
 constexpr const char* kAnyKey = "any key goes back";
 
-// The one place the help waits, so the console's wait can be put in here alone.
-void wait_for_any_key() { read_key(); }
-
 } // namespace
 
 void show_listing_help() {

@@ -35,7 +35,7 @@ bool write_output(const std::string& path, std::string_view data, std::string& e
         return false;
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-    switch (jex::capture::write_file_safely(path.c_str(), bytes, data.size(), false)) {
+    switch (jex::capture::write_file_safely(path.c_str(), bytes, data.size(), false, jex::capture::Streams::write_through)) {
     case jex::capture::FileResult::ok: return true;
     case jex::capture::FileResult::open_failed: error = path + ": cannot create"; return false;
     case jex::capture::FileResult::write_failed: error = path + ": cannot write"; return false;

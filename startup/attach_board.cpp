@@ -19,7 +19,7 @@ ports::Bus& board_bus_or_floating(ports::Bus* granted) {
     static ports::FloatingBus floating;
     if (granted) return *granted;
     print_formatted("CAN NOT ACCESS BOARD PORTS - PRESS ANY KEY\n");
-    read_char();
+    wait_for_any_key();
     return floating;
 }
 } // namespace

@@ -37,7 +37,7 @@ TEST(KeyMap, KeysWithBiosWords) {
 TEST(KeyMap, KeysWithoutBiosWordsAreDropped) {
     const int dropped[] = {KEY_F(11), KEY_F(12), KEY_F(23), KEY_F(24), KEY_F(37), KEY_F(46), // F11/F12 of each block, Ctrl+Shift
                            KEY_F(0),  KEY_F(61), KEY_F(63), KEY_RESIZE, KEY_MOUSE, KEY_MAX,  KEY_MAX + 1,
-                           0,         1,         3,         31,         0x80,      0xC3,     0xFF, -1, 0x7FFFFFFF};
+                           0,         1,         3,         31,         -1,        0x7FFFFFFF};
     for (int code : dropped) EXPECT_EQ(map_key(code), 0) << "code " << code;
 }
 
@@ -47,6 +47,10 @@ TEST(KeyMap, EveryPrintableCharacterKeepsItsCharacter) {
         EXPECT_EQ(key::character(k), c);
         EXPECT_NE(key::scan(k), 0) << "char " << c;
     }
+}
+
+TEST(KeyMap, BytesBeyondAsciiArriveAsCharactersWithoutScanCode) {
+    for (int c : {0x80, 0xA9, 0xC3, 0xFF}) EXPECT_EQ(map_key(c), c) << "byte " << c;
 }
 
 TEST(KeyMap, ExtraSequencesAreEscapesBoundToKnownKeys) {
