@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jexcap/commands.h"
+#include "jexcap/plot_command.h"
 
 namespace jexcap {
 namespace {
@@ -28,6 +29,10 @@ Commands:
                                 index 4094 (clock 0). Default: the VCD's first timestamp plus
                                 4094 periods, so the dump's start lands on buffer index 0.
                                 The valid range is the samples inside the dump's time span.
+  plot FILE -o OUT.svg|OUT.png  draw the capture as a picture (see 'jexcap plot --help')
+      --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
+      --channels LIST           e.g. 0-7,10 (default 0-15)
+      --width PX --title TEXT   picture width (default 1200) and title line
 
 Options:
   -o, --output OUT              output file; "-" is standard output
@@ -159,6 +164,8 @@ int dispatch(const Arguments& a) {
 } // namespace
 
 int run(int argc, char** argv) {
+    // plot has options of its own.
+    if (argc >= 2 && std::string_view(argv[1]) == "plot") return run_plot(argc - 2, argv + 2);
     Arguments arguments;
     if (int status = parse(argc, argv, arguments); status >= 0) return status;
     if (arguments.positional.empty()) return usage("no command given");
