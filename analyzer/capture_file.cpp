@@ -85,3 +85,11 @@ void load_capture(const char* name) {
 }
 
 } // namespace jex::analyzer
+
+namespace jex::analyzer {
+
+bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
+    return capture::write_file_safely(name, data, size, true) == capture::FileResult::ok;
+}
+
+} // namespace jex::analyzer

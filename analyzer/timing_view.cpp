@@ -8,6 +8,7 @@
 #include "analyzer/data_search.h"
 #include "analyzer/sample_bounds.h"
 #include "analyzer/state_listing.h"
+#include "analyzer/timing_picture.h"
 #include "board/board_config.h"
 #include "console/console.h"
 #include "platform/graphics/graphics.h"
@@ -117,6 +118,18 @@ bool search_from_cursor() {
     return true;
 }
 
+// W: the picture to a file; the view comes back as it was. False when graphics cannot be
+// entered again.
+bool picture_from_view() {
+    save_timing_picture();
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    show_window();
+    return true;
+}
+
 void step_cursor(int delta) {
     draw_timing_cursor(view.window_start, view.cursor_index, 0);
     view.cursor_index = static_cast<std::int16_t>(view.cursor_index + delta);
@@ -202,6 +215,7 @@ void show_timing() {
             return;
         }
         if (key::upper(k) == 0x53 && !search_from_cursor()) return;
+        if (key::upper(k) == 'W' && !picture_from_view()) return;
         act_on_scan(key::scan(k));
     }
 }

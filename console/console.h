@@ -19,6 +19,8 @@ void put_char(char c);
 // line after the converted field is discarded.
 // "%s": one word of at most size - 1 characters (longer words are cut), terminated.
 void read_input_word(char* destination, std::size_t size);
+// The same, except that Esc on an empty line gives up: false, destination untouched.
+bool read_input_word_or_escape(char* destination, std::size_t size);
 // "%x": a hexadecimal number (optional 0x); when the line does not start with one, the
 // destination keeps its value.
 void read_input_hex(std::uint16_t& destination);

@@ -25,7 +25,8 @@ int hex_digit(char c) {
 
 // One echoed line from the keyboard: printable characters, Backspace to edit, Esc to start over,
 // Enter to end. Other keys are ignored. The line lives in a static buffer until the next call.
-std::string_view edit_line() {
+// Given escaped, Esc on an empty line ends the input with escaped set and an empty line.
+std::string_view edit_line(bool* escaped = nullptr) {
     static char line[kMaxLine];
     std::size_t length = 0;
     auto& backend = screen::console_backend();
@@ -42,6 +43,10 @@ std::string_view edit_line() {
                 text.write("\b \b");
             }
         } else if (c == 0x1B) {
+            if (escaped && length == 0) {
+                *escaped = true;
+                return {};
+            }
             for (; length > 0; --length) text.write("\b \b");
         } else if (c >= 0x20 && c < 0x7F && length < kMaxLine) {
             line[length++] = static_cast<char>(c);
@@ -90,6 +95,15 @@ namespace jex {
 
 void read_input_word(char* destination, std::size_t size) {
     while (line_input::convert_word(line_input::edit_line(), destination, size) == line_input::Field::blank) {
+    }
+}
+
+bool read_input_word_or_escape(char* destination, std::size_t size) {
+    for (;;) {
+        bool escaped = false;
+        const std::string_view line = line_input::edit_line(&escaped);
+        if (escaped) return false;
+        if (line_input::convert_word(line, destination, size) != line_input::Field::blank) return true;
     }
 }
 
