@@ -1,7 +1,7 @@
 #include "board/registers.h"
 
 #include "board/board_config.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex {
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 namespace jex {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 namespace jex::line_input {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "board/board_config.h"
 #include "console/console.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::diagnostics {
 namespace {

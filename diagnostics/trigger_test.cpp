@@ -5,7 +5,7 @@
 #include "board/registers.h"
 #include "console/console.h"
 #include "diagnostics/self_tests.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::diagnostics {
 namespace {

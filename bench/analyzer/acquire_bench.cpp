@@ -6,7 +6,7 @@
 #include "analyzer/analyzer_state.h"
 #include "board/board_config.h"
 #include "board/registers.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 #include "platform/screen/script_backend.h"
 #include "platform/simboard/simboard.h"
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "board/board_config.h"
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 #include "tests/diagnostics/self_test_runs.h"
 
 namespace {

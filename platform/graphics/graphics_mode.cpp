@@ -1,6 +1,6 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/graphics_state.h"
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 namespace jex::graphics {
 

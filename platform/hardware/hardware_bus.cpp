@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include "console/console.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define JEX_HAVE_PORT_IO 1
@@ -72,17 +70,12 @@ void drop_privileges() {
 
 } // namespace
 
-ports::Bus& open_board_ports(const BoardPorts& ports) {
-    static ports::FloatingBus floating;
+ports::Bus* open_board_ports(const BoardPorts& ports) {
     bool granted = request_ports(ports);
     drop_privileges();
-    if (!granted) {
-        print_formatted("CAN NOT ACCESS BOARD PORTS - PRESS ANY KEY\n");
-        read_char();
-        return floating;
-    }
+    if (!granted) return nullptr;
     static PortIoBus bus(ports);
-    return bus;
+    return &bus;
 }
 
 } // namespace jex::hardware

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::ports {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 namespace jex::screen {
 

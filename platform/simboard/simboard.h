@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/board_config.h"   // jex::BoardConfig, jex::BoardPorts
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::simboard {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen/text_screen.h"
+#include "console/text_screen.h"
 
 namespace jex::screen {
 namespace {

@@ -14,7 +14,7 @@
 #include "board/registers.h"
 #include "diagnostics/diagnostics_state.h"
 #include "diagnostics/self_tests.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 #include "platform/screen/script_backend.h"
 #include "platform/simboard/simboard.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "board/registers.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 #include "tests/simboard/sequences.h"
 
 namespace jex::testing {

@@ -4,7 +4,7 @@
 #include "board/board_config.h"
 #include "board/memory_write_mode.h"
 #include "board/registers.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 #include "tests/simboard/sequences.h"
 
 namespace jex::testing {

@@ -7,7 +7,7 @@
 
 #include "board/board_config.h"
 #include "board/registers.h"
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::testing {
 

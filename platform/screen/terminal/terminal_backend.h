@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "platform/graphics/presenters.h"
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 struct screen; // ncurses' SCREEN
 

@@ -3,7 +3,7 @@
 // (for the timing view) a graphics mode that shows a 640x200 surface instead of the text.
 #include <cstdint>
 
-#include "platform/screen/text_screen.h"
+#include "console/text_screen.h"
 
 namespace jex::graphics {
 class Surface;

@@ -1,4 +1,4 @@
-#include "platform/ports/port_bus.h"
+#include "board/port_bus.h"
 
 namespace jex::ports {
 namespace {

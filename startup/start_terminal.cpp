@@ -8,9 +8,9 @@
 #include "platform/screen/terminal/terminal_backend.h"
 #include "platform/screen/terminal/terminal_query.h"
 #include "platform/screen/terminal/terminal_restore.h"
-#include "platform/startup/startup.h"
+#include "startup/startup.h"
 
-namespace jex::platform {
+namespace jex::startup {
 namespace {
 
 constexpr int kQueryTimeoutMs = 200;
@@ -55,4 +55,4 @@ void start_terminal(const char* program_name) {
     screen::install_console(backend);
 }
 
-} // namespace jex::platform
+} // namespace jex::startup

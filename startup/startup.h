@@ -1,7 +1,7 @@
 #pragma once
 // What main does before a program's own start-up: the terminal as console, and (after the
 // configuration is read) the board backend at the configured ports.
-namespace jex::platform {
+namespace jex::startup {
 
 // Installs the terminal console for the rest of the run. Without a terminal on stdin and
 // stdout, prints one line on stderr and exits with status 2.
@@ -11,4 +11,4 @@ void start_terminal(const char* program_name);
 // addresses of board_ports, for the oscillator and channel count of board_config.
 void attach_board();
 
-} // namespace jex::platform
+} // namespace jex::startup

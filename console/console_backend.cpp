@@ -1,4 +1,4 @@
-#include "platform/screen/console_backend.h"
+#include "console/console_backend.h"
 
 #include <cstdio>
 #include <cstdlib>

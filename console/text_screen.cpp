@@ -1,4 +1,4 @@
-#include "platform/screen/text_screen.h"
+#include "console/text_screen.h"
 
 namespace jex::screen {
 
