@@ -58,21 +58,27 @@ jex::plot::PlotRequest make_request(const CaptureImage& image, const PlotOptions
 
 } // namespace
 
+int draw_capture(const CaptureImage& image, const PlotOptions& options, std::string& picture, std::string& error) {
+    const SampleRange valid = valid_range(image);
+    if (valid.first > valid.last) {
+        error = options.capture + ": the valid range is empty";
+        return kExitBadInput;
+    }
+    SampleRange range{};
+    if (!plotted_range(options, valid, range, error)) return kExitUsage;
+    const jex::plot::Format format = options.format == "png" ? jex::plot::Format::png : jex::plot::Format::svg;
+    if (!jex::plot::render(make_request(image, options, range), format, picture, error)) return kExitBadInput;
+    return kExitOk;
+}
+
 int run_plot(int argc, char** argv) {
     PlotOptions options;
     if (int status = parse_plot_options(argc, argv, options); status >= 0) return status;
     if (!options.stack.empty()) return failure(kExitUsage, "-P: protocol decoding is not built into this jexcap");
     static CaptureImage image;
-    std::string error;
+    std::string error, picture;
     if (!read_capture(options.capture, image, error)) return failure(kExitBadInput, error);
-    const SampleRange valid = valid_range(image);
-    if (valid.first > valid.last) return failure(kExitBadInput, options.capture + ": the valid range is empty");
-    SampleRange range{};
-    if (!plotted_range(options, valid, range, error)) return failure(kExitUsage, error);
-    const jex::plot::Format format = options.format == "png" ? jex::plot::Format::png : jex::plot::Format::svg;
-    std::string picture;
-    if (!jex::plot::render(make_request(image, options, range), format, picture, error))
-        return failure(kExitBadInput, error);
+    if (int status = draw_capture(image, options, picture, error); status != kExitOk) return failure(status, error);
     if (!write_output(options.output, picture, error)) return failure(kExitBadInput, error);
     return kExitOk;
 }

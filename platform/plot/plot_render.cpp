@@ -1,4 +1,7 @@
+#include <cstdlib>
+
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include "platform/plot/plot_canvas.h"
 
@@ -8,6 +11,18 @@ namespace {
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// Fonts are looked up once and cached for the process; at exit the caches are handed back, so
+// leak checkers see only what the program itself holds. Nothing draws after exit starts.
+void release_fonts() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void release_fonts_at_exit() {
+    static const bool registered = std::atexit(release_fonts) == 0;
+    (void)registered;
 }
 
 bool check(const PlotRequest& r, std::string& error) {
@@ -64,6 +79,7 @@ bool render(const PlotRequest& request, Format format, std::string& out, std::st
     error.clear();
     if (!check(request, error)) return false;
     out.clear();
+    release_fonts_at_exit();
     Layout layout = make_layout(request);
     cairo_surface_t* surface = make_surface(format, layout, out);
     Canvas canvas{cairo_create(surface), {}};
