@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/plot/column_levels.h"
+#include "platform/plot/plot_canvas.h"
 #include "platform/plot/plot.h"
 #include "platform/plot/time_axis.h"
 #include "png_reading.h"
@@ -150,6 +151,23 @@ void XMLCALL svg_characters(void* data, const XML_Char* text, int length) {
     if (facts->in_text) facts->open_text.append(text, static_cast<std::size_t>(length));
 }
 
+SvgFacts parse_svg(const std::string& svg) {
+    SvgFacts facts;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &facts);
+    XML_SetElementHandler(parser, svg_start, svg_end);
+    XML_SetCharacterDataHandler(parser, svg_characters);
+    const bool parsed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
+    const XML_LChar* problem = XML_ErrorString(XML_GetErrorCode(parser));
+    XML_ParserFree(parser);
+    EXPECT_TRUE(parsed) << (problem ? problem : "");
+    return facts;
+}
+
+bool has_text(const SvgFacts& facts, const std::string& text) {
+    return std::find(facts.texts.begin(), facts.texts.end(), text) != facts.texts.end();
+}
+
 TEST(Render, SvgIsWellFormedWithOneTracePerChannelAndItsNamesAsText) {
     static std::array<std::uint16_t, 8192> samples{};
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i >> 3);
@@ -159,21 +177,37 @@ TEST(Render, SvgIsWellFormedWithOneTracePerChannelAndItsNamesAsText) {
     r.title = "run <1> & \"uart\"";
     std::string svg, error;
     ASSERT_TRUE(render(r, Format::svg, svg, error)) << error;
-
-    SvgFacts facts;
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    XML_SetUserData(parser, &facts);
-    XML_SetElementHandler(parser, svg_start, svg_end);
-    XML_SetCharacterDataHandler(parser, svg_characters);
-    const bool parsed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
-    const XML_LChar* problem = XML_ErrorString(XML_GetErrorCode(parser));
-    XML_ParserFree(parser);
-    ASSERT_TRUE(parsed) << (problem ? problem : "");
-
+    const SvgFacts facts = parse_svg(svg);
     EXPECT_EQ(facts.trace_strokes, 6);
     for (const char* name : {"D0", "D1", "D2", "D5", "D9", "D15", "T", "0", "run <1> & \"uart\""})
-        EXPECT_NE(std::find(facts.texts.begin(), facts.texts.end(), name), facts.texts.end()) << name;
-    EXPECT_EQ(std::find(facts.texts.begin(), facts.texts.end(), "D3"), facts.texts.end());
+        EXPECT_TRUE(has_text(facts, name)) << name;
+    EXPECT_FALSE(has_text(facts, "D3"));
+}
+
+// Decoder rows sit under the channel they name (at the end when it is not plotted); a box shows
+// its text where it fits, cut short where it nearly does, and none where not a letter fits.
+TEST(Render, AnnotationRowsUnderTheirChannelsWithTextsThatFit) {
+    static const auto samples = buffer_with_pulse(100, 0);
+    PlotRequest r = request_for(samples, {4, 5, 6}, 1000);
+    r.first = 0;
+    r.last = 999;
+    r.annotations = {
+        {"uart rx-data", 5, {{100, 299, "wide enough"}, {400, 401, "narrow"}, {600, 640, "cut off at the end"}}},
+        {"spi mosi", 12, {{10, 30, "x"}}},
+    };
+    const std::vector<Row> rows = row_order(r);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(!rows[0].annotation && !rows[1].annotation && rows[2].annotation && rows[2].index == 0);
+    EXPECT_TRUE(!rows[3].annotation && rows[4].annotation && rows[4].index == 1);
+    std::string svg, error;
+    ASSERT_TRUE(render(r, Format::svg, svg, error)) << error;
+    const SvgFacts facts = parse_svg(svg);
+    for (const char* text : {"uart rx-data", "spi mosi", "wide enough", "x"}) EXPECT_TRUE(has_text(facts, text)) << text;
+    EXPECT_FALSE(has_text(facts, "narrow"));
+    EXPECT_FALSE(has_text(facts, "cut off at the end"));
+    EXPECT_NE(std::find_if(facts.texts.begin(), facts.texts.end(),
+                           [](const std::string& t) { return t.rfind("cut", 0) == 0 && t.ends_with("\u2026"); }),
+              facts.texts.end());
 }
 
 // --- PNG: decoded with cairo ---
