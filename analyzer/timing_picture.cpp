@@ -5,23 +5,21 @@
 #include "analyzer/capture_file.h"
 #include "console/console.h"
 #include "platform/graphics/graphics.h"
-#include "platform/plot/surface_png.h"
+#include "platform/graphics/surface_picture.h"
 
 namespace jex::analyzer {
 namespace {
 
 namespace gfx = jex::graphics;
 
-// A 640x400 one-bit PNG holds at most the raw 32 KB and a little framing.
-std::uint8_t png[48 * 1024];
+// Static like every record of the program: the encoded picture, kept until the next W.
+std::uint8_t png[gfx::kSurfacePngCapacity];
 
 } // namespace
 
 void save_timing_picture() {
     // Encoded before graphics is left, so the file holds exactly what was on the screen.
-    const auto& bits = gfx::surface().bits();
-    const std::size_t size =
-        plot::surface_png(bits.data(), gfx::Surface::kWidth, gfx::Surface::kHeight, png, sizeof png);
+    const std::size_t size = gfx::surface_as_png(png, sizeof png);
     gfx::closegraph();
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER - SAVE PICTURE\n\n");
