@@ -3,12 +3,14 @@
 #   ./dev.sh run [analyzer|diagnostics]   install what is missing, build, start the program
 #   ./dev.sh test                          install what is missing, build, run every test
 #   ./dev.sh bench                         build and run the benchmarks
+#   ./dev.sh faults                        which self-tests find which board fault, with totals
 # Builds go to ./build. Set JEXLOGIC_BOARD=hardware to build for a real board.
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
-libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libcairo2-dev fonts-dejavu-core libexpat1-dev"
+libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core \
+libexpat1-dev"
 
 install_missing() {
     missing=""
@@ -53,8 +55,14 @@ bench)
         "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     done
     ;;
+faults)
+    install_missing
+    configure
+    cmake --build build --target fault_table -j "$jobs"
+    exec build/tests/diagnostics/fault_table
+    ;;
 *)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/data_search.h"
+#include "analyzer/decode_column.h"
 #include "analyzer/pattern_field.h"
 #include "analyzer/sample_bounds.h"
 #include "board/registers.h"
@@ -52,6 +53,15 @@ int top_after_search(int top) {
     return lower_to_end(raise_to_first(found - kMiddleRow));
 }
 
+// The protocol column, once the user asked for one: two blanks right of the binary digits, then
+// the annotation cut to the columns left before the last one.
+void print_annotation(int index, bool external_clock) {
+    const char* text = decode_column_text(index);
+    if (!text) return;
+    const int used = external_clock ? 33 : 47;
+    print_formatted("  %.*s", 79 - used - 2, text);
+}
+
 void print_row(int index, bool external_clock) {
     char bits[20];
     const int clock = index - kTriggerIndex;
@@ -63,6 +73,7 @@ void print_row(int index, bool external_clock) {
         const double time = static_cast<double>(clock) * static_cast<double>(state.sample_period);
         print_formatted("\n%+5d%+11.3f     %04x   %s", clock, time, static_cast<unsigned>(sample), bits);
     }
+    print_annotation(index, external_clock);
 }
 
 } // namespace
@@ -89,6 +100,10 @@ void show_state_listing() {
         if (key::character(k) == 0x1B) return;
         if (key::upper(k) == 'S') {
             top = top_after_search(top);
+            draw_state_page(static_cast<std::int16_t>(top));
+        }
+        if (key::upper(k) == 'D') {
+            prompt_decode();
             draw_state_page(static_cast<std::int16_t>(top));
         }
         for (const PageKey& page_key : kPageKeys) {

@@ -33,6 +33,13 @@ Commands:
       --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
       --channels LIST           e.g. 0-7,10 (default 0-15)
       --width PX --title TEXT   picture width (default 1200) and title line
+  decode FILE -P STACK [-A ANNOTATIONS] [--samples]
+                                print the protocol annotations of the valid range, one a line,
+                                as sigrok-cli -P STACK -A ANNOTATIONS prints them
+      -P STACK                  decoders in sigrok-cli's syntax, channels D0..D15:
+                                uart:rx=D4:baudrate=115200; stack with commas or more -P
+      -A ANNOTATIONS            decoder=class:row,... to show (default: all)
+      --samples                 start each line with the clock number and time (us)
 
 Options:
   -o, --output OUT              output file; "-" is standard output
@@ -51,6 +58,8 @@ struct Arguments {
     double period_us = 0.0;
     bool has_period = false, has_trigger = false;
     double trigger_us = 0.0;
+    std::string stack, annotations;
+    bool samples = false;
 };
 
 int usage(const std::string& message) {
@@ -99,6 +108,14 @@ int parse_option(std::string_view arg, int& i, int argc, char** argv, Arguments&
     } else if (option_value(arg, "--trigger", i, argc, argv, value)) {
         if (!parse_number(value, a.trigger_us)) return usage("--trigger takes a time in microseconds");
         a.has_trigger = true;
+    } else if (option_value(arg, "-P", i, argc, argv, value)) {
+        if (missing()) return usage("-P needs a decoder stack");
+        a.stack += (a.stack.empty() ? "" : ",") + value;
+    } else if (option_value(arg, "-A", i, argc, argv, value)) {
+        if (missing()) return usage("-A needs annotations");
+        a.annotations += (a.annotations.empty() ? "" : ",") + value;
+    } else if (arg == "--samples") {
+        a.samples = true;
     } else if (arg == "--all") {
         a.all = true;
     } else {
@@ -157,6 +174,11 @@ int dispatch(const Arguments& a) {
         if (a.output.empty()) return usage("import needs -o FILE");
         if (!a.has_period) return usage("import needs --period US");
         return run_import(a.positional[1], a.output, a.period_us, a.has_trigger, a.trigger_us);
+    }
+    if (command == "decode") {
+        if (operands != 1) return usage("decode takes one capture file");
+        if (a.stack.empty()) return usage("decode needs -P STACK");
+        return run_decode(a.positional[1], a.stack, a.annotations, a.channels, a.samples);
     }
     return usage("unknown command '" + command + "'");
 }

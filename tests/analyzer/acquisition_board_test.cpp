@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, AcquisitionRunTest,
                          });
 
 TEST_F(AcquisitionBoardTest, ATriggerThatNeverFiresIsEndedByEsc) {
-    board->inject({simboard::FaultKind::trigger_bit_stuck_low, 0});
+    ASSERT_TRUE(board->inject({simboard::FaultKind::comparator_output_stuck, 0, 0}));
     console.push_key(key::Esc);
     console.key_waiting_delay = 20000; // the user waits a while, then gives up
     acquire(0x00FF, 0x00FE, 7);        // needs bit 0 high: never seen
