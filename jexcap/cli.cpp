@@ -33,6 +33,7 @@ Commands:
       --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
       --channels LIST           e.g. 0-7,10 (default 0-15)
       --width PX --title TEXT   picture width (default 1200) and title line
+      -P STACK [-A ANNOTATIONS] decoder annotations as boxes under their channels
   decode FILE -P STACK [-A ANNOTATIONS] [--samples]
                                 print the protocol annotations of the valid range, one a line,
                                 as sigrok-cli -P STACK -A ANNOTATIONS prints them

@@ -6,6 +6,7 @@
 #include "jexcap/capture_input.h"
 #include "jexcap/cli.h"
 #include "jexcap/output_file.h"
+#include "jexcap/plot_annotations.h"
 #include "jexcap/plot_options.h"
 #include "platform/plot/plot.h"
 
@@ -66,15 +67,20 @@ int draw_capture(const CaptureImage& image, const PlotOptions& options, std::str
     }
     SampleRange range{};
     if (!plotted_range(options, valid, range, error)) return kExitUsage;
+    jex::plot::PlotRequest request = make_request(image, options, range);
+    if (!options.stack.empty() &&
+        !decoded_rows(image, options.stack, options.annotations, request.channels, request.annotations, error)) {
+        error = options.capture + ": " + error;
+        return kExitBadInput;
+    }
     const jex::plot::Format format = options.format == "png" ? jex::plot::Format::png : jex::plot::Format::svg;
-    if (!jex::plot::render(make_request(image, options, range), format, picture, error)) return kExitBadInput;
+    if (!jex::plot::render(request, format, picture, error)) return kExitBadInput;
     return kExitOk;
 }
 
 int run_plot(int argc, char** argv) {
     PlotOptions options;
     if (int status = parse_plot_options(argc, argv, options); status >= 0) return status;
-    if (!options.stack.empty()) return failure(kExitUsage, "-P: protocol decoding is not built into this jexcap");
     static CaptureImage image;
     std::string error, picture;
     if (!read_capture(options.capture, image, error)) return failure(kExitBadInput, error);

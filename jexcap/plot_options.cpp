@@ -22,6 +22,9 @@ Draws the samples of a capture as a picture: one row per channel, a time axis, t
       --channels LIST   channels from top to bottom, e.g. 0-7,10 (default 0-15)
       --width PX        width of the picture in pixels, 200 to 10000 (default 1200)
       --title TEXT      a line above the picture (default: the capture's file name)
+  -P STACK              protocol decoders in sigrok-cli's syntax, e.g. uart:rx=D4:baudrate=115200;
+                        their annotations as labelled boxes under the channels they decode
+  -A ANNOTATIONS        decoder=class:row,... to show (default: every annotation of the stack)
 
 Clock 0 is the trigger, buffer index 4094, as in the state listing. Every pixel column shows
 every level its samples hold, so no pulse is lost at any width.
@@ -85,14 +88,16 @@ int take_option(std::string_view name, const std::string& value, PlotOptions& o)
         o.title = value;
         o.has_title = true;
     } else if (name == "-P") {
-        o.stack = value;
+        o.stack += (o.stack.empty() ? "" : ",") + value;
+    } else if (name == "-A") {
+        o.annotations = value;
     } else {
         return usage("unknown option '" + std::string(name) + "'");
     }
     return -1;
 }
 
-constexpr std::string_view kValued[] = {"-o", "--output", "--format", "--from", "--to", "--channels", "--width", "--title", "-P"};
+constexpr std::string_view kValued[] = {"-o", "--output", "--format", "--from", "--to", "--channels", "--width", "--title", "-P", "-A"};
 
 bool takes_value(std::string_view name) {
     for (std::string_view v : kValued)
@@ -107,6 +112,7 @@ int finish(PlotOptions& o, const std::vector<std::string>& positional) {
     if (o.format.empty()) o.format = extension_format(o.output);
     if (o.format.empty()) return usage("OUT must end in .svg or .png, or give --format");
     if (o.has_from && o.has_to && o.from > o.to) return usage("--from is after --to");
+    if (!o.annotations.empty() && o.stack.empty()) return usage("-A needs -P STACK");
     return -1;
 }
 

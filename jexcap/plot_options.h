@@ -13,7 +13,8 @@ struct PlotOptions {
     int width = 1200;
     bool has_title = false;
     std::string title;
-    std::string stack;                   // -P: decoder stack, empty for none
+    std::string stack;                   // -P: decoder stack, empty for none; more -P stack on
+    std::string annotations;             // -A: which annotations, as sigrok-cli picks them
 };
 
 // Parses the arguments after "plot". Returns -1 to go on, else the exit status (help, or bad

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jexcap_test_support.h"
+#include "platform/decode/decode.h"
 
 namespace jexcap::testing {
 namespace {
@@ -59,6 +60,7 @@ TEST_F(JexcapPlot, BadRangesChannelsAndWidthsAreRefusedWithTwo) {
         {"plot -o p.svg", "plot takes one capture file"},
         {"plot board.cap -o p.svg --width", "--width needs a value"},
         {"plot board.cap -o p.svg --bogus 1", "unknown option '--bogus'"},
+        {"plot board.cap -o p.svg -A uart=rx-data", "-A needs -P STACK"},
     };
     for (const Case& c : cases) {
         RunResult run = run_jexcap(c.args);
@@ -94,6 +96,30 @@ TEST_F(JexcapPlot, BadCapturesAndFailedWritesExitWithOne) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
     }
     EXPECT_EQ(slurp("old.png"), "old picture");
+}
+
+// The UART's bytes as boxes in a row right under D4, above the next channel.
+TEST_F(JexcapPlot, DecoderAnnotationsAreBoxesUnderTheirChannel) {
+    if (!jex::decode::decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
+    RunResult run = run_jexcap("plot board.cap -o u.svg --from 0 --to 2000 --channels 4,5 -P uart:rx=D4:baudrate=115200:format=ascii "
+                               "-A uart=rx-data");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = slurp("u.svg");
+    const std::size_t d4 = svg.find(">D4</text>"), row = svg.find(">uart rx-data</text>"), d5 = svg.find(">D5</text>");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_LT(d4, row);
+    EXPECT_LT(row, d5);
+    // Boxes are drawn between the row's name and the next channel's: some of them hold the text.
+    const std::string boxes = svg.substr(row, d5 - row);
+    const std::string text = jex::simboard::uart_text();
+    int letters = 0;
+    for (std::size_t at = boxes.find("\">", 1); at != std::string::npos; at = boxes.find("\">", at + 1))
+        if (boxes[at + 3] == '<' && text.find(boxes[at + 2]) != std::string::npos) ++letters;
+    EXPECT_GE(letters, 5) << boxes;
+
+    RunResult bad = run_jexcap("plot board.cap -o u.svg -P uart:rx=D99");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("jexcap: plot: board.cap: ", 0), 0u) << bad.err;
 }
 
 } // namespace
