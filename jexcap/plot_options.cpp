@@ -27,7 +27,9 @@ Draws the samples of a capture as a picture: one row per channel, a time axis, t
   -A ANNOTATIONS        decoder=class:row,... to show (default: every annotation of the stack)
 
 Clock 0 is the trigger, buffer index 4094, as in the state listing. Every pixel column shows
-every level its samples hold, so no pulse is lost at any width.
+every level its samples hold, so no pulse is lost at any width. The picture is written whole or
+not at all. Exit status: 0 success; 1 a capture or decoder stack that cannot be read or a failed
+write; 2 bad usage, clocks outside the capture's valid range included.
 )";
 
 int usage(const std::string& message) {
