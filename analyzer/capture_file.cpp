@@ -1,6 +1,7 @@
 #include "analyzer/capture_file.h"
 
 #include "analyzer/analyzer_state.h"
+#include "analyzer/sample_marker.h"
 #include "analyzer/capture_format.h"
 #include "board/board_config.h"
 #include "console/console.h"
@@ -33,6 +34,7 @@ void state_from_image() {
     state.first_valid = image.first_valid;
     state.last_valid = image.last_valid;
     state.samples = image.samples;
+    clear_marker(); // it marked a sample of the capture that is now gone
 }
 
 void report(const char* message) {

@@ -1,21 +1,27 @@
 #include "jexcap/output_file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
 
 #include <unistd.h>
 
 #include "analyzer/capture_format.h"
+#include "jexcap/progress.h"
 
 namespace jexcap {
 namespace {
 
+// In pieces, so that a slow reader at the other end of a pipe sees progress.
 bool write_stdout(std::string_view data) {
+    Progress progress("writing standard output", data.size());
+    const std::size_t total = data.size();
     while (!data.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+        ssize_t n = ::write(STDOUT_FILENO, data.data(), std::min<std::size_t>(data.size(), 1 << 20));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
+        progress.update(total - data.size());
     }
     return true;
 }

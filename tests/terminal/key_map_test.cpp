@@ -1,4 +1,6 @@
 // The pure mapping from getch() results to BIOS words.
+#include <string>
+
 #include <curses.h>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,17 @@ TEST(KeyMap, ExtraSequencesAreEscapesBoundToKnownKeys) {
         EXPECT_NE(map_key(k->code), 0) << k->sequence + 1;
     }
     EXPECT_GT(count, 0);
+}
+
+// Application-keypad + and - reach the views as the characters the zoom keys compare.
+TEST(KeyMap, KeypadPlusAndMinusAreTheirCharacters) {
+    std::string typed;
+    for (const auto* k = jex::terminal::keypad_characters(); k->sequence; ++k) {
+        EXPECT_EQ(k->sequence[0], '\033');
+        EXPECT_EQ(map_key(k->code), jex::key::from_char(static_cast<char>(k->code))) << k->sequence + 1;
+        typed += static_cast<char>(k->code);
+    }
+    EXPECT_EQ(typed, "+-");
 }
 
 } // namespace

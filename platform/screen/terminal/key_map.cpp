@@ -82,4 +82,16 @@ constexpr ExtraKey kExtraKeys[] = {
 
 const ExtraKey* extra_keys() { return kExtraKeys; }
 
+namespace {
+// Keypad + and - in application keypad mode (what keypad() turns on). terminfo may name them
+// (kpADD, kpSUB) with key codes of their own; they are the characters here, as on the BIOS.
+constexpr ExtraKey kKeypadCharacters[] = {
+    {"\033Ok", '+'},
+    {"\033Om", '-'},
+    {nullptr, 0},
+};
+} // namespace
+
+const ExtraKey* keypad_characters() { return kKeypadCharacters; }
+
 } // namespace jex::terminal

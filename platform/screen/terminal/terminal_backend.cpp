@@ -59,6 +59,7 @@ void define_modified_function_keys() {
 
 void define_extra_keys() {
     for (const ExtraKey* k = extra_keys(); k->sequence; ++k) define_missing(k->sequence, k->code);
+    for (const ExtraKey* k = keypad_characters(); k->sequence; ++k) define_key(k->sequence, k->code);
     define_modified_function_keys();
 }
 
