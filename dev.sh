@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 repo=$(pwd)
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
-libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libsigrokdecode-dev"
+libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core \
+libexpat1-dev"
 
 install_missing() {
     missing=""

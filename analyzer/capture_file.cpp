@@ -42,7 +42,8 @@ void report(const char* message) {
     wait_for_any_key();
 }
 
-// The name typed at the prompt; false when there is none to use (Esc, or too long to hold).
+} // namespace
+
 bool ask_file_name(char (&name)[128]) {
     print_formatted("\t\t\tenter file name : ");
     switch (read_input_name(name, sizeof name)) {
@@ -53,8 +54,6 @@ bool ask_file_name(char (&name)[128]) {
     report("FILE NAME TOO LONG - PRESS ANY KEY");
     return false;
 }
-
-} // namespace
 
 void file_menu() {
     clear_screen();
@@ -81,6 +80,10 @@ bool save_file(const char* name, const std::uint8_t* data, std::size_t size) {
     case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
     }
     return false;
+}
+
+bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
+    return capture::write_file_safely(name, data, size, true) == capture::FileResult::ok;
 }
 
 void save_capture(const char* name) {

@@ -12,6 +12,7 @@
 #include "analyzer/state_listing.h"
 #include "analyzer/timing_edges.h"
 #include "analyzer/timing_marker.h"
+#include "analyzer/timing_picture.h"
 #include "analyzer/timing_scale.h"
 #include "analyzer/timing_trace.h"
 #include "analyzer/timing_view_state.h"
@@ -93,6 +94,18 @@ void place_cursor() {
     if (c < s || c > cursor_limit()) {
         timing.cursor_index = static_cast<std::int16_t>(std::min(s + scale_cursor_offset(timing.scale), kLastIndex));
     }
+}
+
+// W: the picture to a file; the view comes back as it was. False when graphics cannot be
+// entered again.
+bool picture_from_view() {
+    save_timing_picture();
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    show_window();
+    return true;
 }
 
 bool search_from_cursor() { return through_text_screen(search_samples, timing.cursor_index); }
@@ -223,6 +236,7 @@ void show_timing() {
             break;
         }
         if (key::upper(k) == 0x53 && !search_from_cursor()) break;
+        if (key::upper(k) == 'W' && !picture_from_view()) break;
         const int added = act_on_added_key(k);
         if (added < 0) break;
         if (added == 0) act_on_scan(key::scan(k));

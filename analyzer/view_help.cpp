@@ -32,6 +32,7 @@ constexpr std::array kTimingKeys = {
     "[, ]          previous / next change of that channel",
     "S             search for a pattern",
     "N, B          next / previous match of the last pattern",
+    "W             save the picture as a PNG file",
     "F1            this help",
     "Esc           back to the menu",
 };

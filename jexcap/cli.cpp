@@ -9,6 +9,7 @@
 
 #include "jexcap/commands.h"
 #include "jexcap/messages.h"
+#include "jexcap/plot_command.h"
 
 namespace jexcap {
 namespace {
@@ -35,6 +36,11 @@ Commands:
                                 The valid range is the samples inside the input's time span.
                                 A CSV's rows keep their clock numbers (no --trigger); its
                                 period is the time column's unless --period is given.
+  plot FILE -o OUT.svg|OUT.png  draw the capture as a picture (see 'jexcap plot --help')
+      --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
+      --channels LIST           e.g. 0-7,10 (default 0-15)
+      --width PX --title TEXT   picture width (default 1200) and title line
+      -P STACK [-A ANNOTATIONS] decoder annotations as boxes under their channels
   decode FILE -P STACK [-A ANNOTATIONS] [--samples]
                                 print the protocol annotations of the valid range, one a line,
                                 as sigrok-cli -P STACK -A ANNOTATIONS prints them
@@ -189,6 +195,8 @@ int dispatch(const Arguments& a) {
 } // namespace
 
 int run(int argc, char** argv) {
+    // plot has options of its own.
+    if (argc >= 2 && std::string_view(argv[1]) == "plot") return run_plot(argc - 2, argv + 2);
     Arguments arguments;
     if (int status = parse(argc, argv, arguments); status >= 0) return status;
     if (arguments.positional.empty()) return usage("no command given");
