@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
-libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev"
+libbenchmark-dev zlib1g-dev libvterm-dev libzip-dev libcap-dev"
 
 install_missing() {
     missing=""
