@@ -182,6 +182,7 @@ void Tracer::fake_port_request(const __ptrace_syscall_info& info) {
     }
     if (options_.refuse_ports && result == 0) result = -EPERM;
     report_.events.push_back(line);
+    record_rights("request");
     user_regs_struct regs{};
     ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
     regs.orig_rax = static_cast<unsigned long long>(-1);
@@ -256,8 +257,8 @@ bool Tracer::answer(const PortInstruction& in, user_regs_struct& regs, const std
     return true;
 }
 
-// The rights the program holds, from the kernel's view: once start-up is over (the first port
-// access comes only after the bus is installed) and as it exits.
+// The rights the program holds, from the kernel's view: as it asks for ports, once start-up is
+// over (the first port access comes only after the bus is installed) and as it exits.
 void Tracer::record_rights(const char* when) {
     for (const char* field : {"Uid", "Gid", "CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
         report_.events.push_back(std::string(when) + " " + field + " " + status_field(pid_, field));

@@ -39,7 +39,8 @@ struct TrapReport {
     std::vector<ports::TraceEntry> trace;
     // One line each: "ioperm 0390 1 1", "iopl 3", "open PATH uid R E S FS capeff HEX",
     // "started Uid R E S FS", "started CapEff HEX" and the other capability sets (at the first
-    // port access), the same with "exit" (as the program exits), "failure TEXT".
+    // port access), the same with "request" (at each ioperm/iopl) and "exit" (as the program
+    // exits), "failure TEXT".
     std::vector<std::string> events;
 };
 
