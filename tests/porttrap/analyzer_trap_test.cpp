@@ -15,12 +15,6 @@ bool menu_shown(const TerminalSession& term) {
     return term.row(1).ends_with("JEX LOGIC ANALYZER Rev 1.0") && term.row(16).ends_with("F10 - exit");
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // F3 and the clock's key, F4, and once the acquisition is over F7 F1 and the file name.
 void acquire_and_save(TerminalSession& term, int clock_key, const std::string& clock_row, const std::string& file, std::size_t nth) {
     term.function_key(3);
@@ -29,10 +23,8 @@ void acquire_and_save(TerminalSession& term, int clock_key, const std::string& c
     ASSERT_TRUE(term.wait_until([&] { return menu_shown(term) && term.row(8).ends_with(clock_row); }, kTrappedTimeout))
         << term.text();
     term.function_key(4);
-    // A key typed during the acquisition would be taken by its Esc check: wait until it is over.
-    ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), "ACQUISITION COMPLETE") == nth && menu_shown(term); },
-                                kTrappedTimeout))
-        << term.text();
+    ASSERT_TRUE(wait_for_acquisition(term, nth)) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
     term.function_key(7);
     ASSERT_TRUE(term.wait_for_text("SAVE DATA FILE", kTrappedTimeout)) << term.text();
     term.function_key(1);

@@ -45,6 +45,16 @@ std::vector<std::string> events(const RunDir& run, const std::string& prefix) {
     return found;
 }
 
+bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth) {
+    auto completed = [&term] {
+        const std::string& raw = term.raw_output();
+        std::size_t n = 0;
+        for (std::size_t at = raw.find("ACQUISITION COMPLETE"); at != std::string::npos; at = raw.find("ACQUISITION COMPLETE", at + 1)) ++n;
+        return n;
+    };
+    return term.wait_until([&] { return completed() >= nth; }, kTrappedTimeout);
+}
+
 std::string first_difference(const std::string& expected, const std::string& actual) {
     if (expected == actual) return {};
     std::istringstream a(expected), b(actual);

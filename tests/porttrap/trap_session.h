@@ -29,6 +29,10 @@ std::string read_file(const std::filesystem::path& path);
 std::vector<std::string> read_lines(const std::filesystem::path& path);
 // The lines of the events file that start with `prefix`, the prefix cut off.
 std::vector<std::string> events(const RunDir& run, const std::string& prefix);
+// After F4 in the analyzer: true once the nth acquisition of the session is over (a key typed
+// earlier would be taken by its Esc check). Needs LaunchOptions::capture_raw.
+bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth);
+
 // Empty when equal, else the first line that differs and the line counts.
 std::string first_difference(const std::string& expected, const std::string& actual);
 

@@ -50,6 +50,9 @@ std::string status_field(pid_t pid, const std::string& name) {
 }
 
 [[noreturn]] void start_child(const TrapOptions& options) {
+    // Before the user changes: the kernel judges a file capability of a traced program by the
+    // rights of whoever asked to be traced, and those must be the trap's.
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     if (options.set_user_id_from) {
         gid_t g = static_cast<gid_t>(*options.set_user_id_from);
         if (setgroups(0, nullptr) != 0 || setresgid(g, g, g) != 0 || setresuid(*options.set_user_id_from, 0, 0) != 0) _exit(126);
@@ -62,7 +65,6 @@ std::string status_field(pid_t pid, const std::string& name) {
     std::vector<char*> argv;
     for (const auto& arg : options.argv) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     raise(SIGSTOP);
     execv(argv[0], argv.data());
     _exit(127);
