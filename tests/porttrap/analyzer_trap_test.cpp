@@ -38,7 +38,9 @@ std::optional<int> two_captures(LaunchOptions options) {
     TerminalSession term(options);
     EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
     acquire_and_save(term, 1, "clock  20.00 Mhz  0.050 uSec", "fast.cap", 1);
+    if (::testing::Test::HasFatalFailure()) return std::nullopt;
     acquire_and_save(term, 5, "clock   1.25 Mhz  0.800 uSec", "slow.cap", 2);
+    if (::testing::Test::HasFatalFailure()) return std::nullopt;
     term.function_key(10);
     return term.wait_exit(kTrappedTimeout);
 }

@@ -64,7 +64,7 @@ TEST_P(PortTrapDiagnostics, SelfTestPrintsAndTouchesTheSameAsTheSimboardBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SelfTests, PortTrapDiagnostics, ::testing::Values(1, 2, 3, 4, 5),
-                         [](const auto& info) { return "F" + std::to_string(info.param); });
+                         [](const auto& test) { return "F" + std::to_string(test.param); });
 
 } // namespace
 } // namespace jex::porttrap_test

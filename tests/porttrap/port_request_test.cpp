@@ -69,7 +69,9 @@ TEST(PortTrapPorts, ExactlyTheFourConfiguredPortsAreAskedForAndTouched) {
         for (const auto& r : c.requests)
             if (r.starts_with("ioperm")) expected_ports.insert(r.substr(7, 4));
         EXPECT_EQ(touched_ports(run), expected_ports);
-        if (c.board_answers) EXPECT_EQ(reset_row, healthy);
+        if (c.board_answers) {
+            EXPECT_EQ(reset_row, healthy);
+        }
     }
 }
 

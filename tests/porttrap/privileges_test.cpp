@@ -57,7 +57,9 @@ void expect_nothing_left(const RunDir& run, const std::string& when, const std::
     EXPECT_EQ(events(run, when + " Uid "), std::vector<std::string>{user + " " + user + " " + user + " " + user});
     for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
         EXPECT_EQ(events(run, when + " " + set + " "), std::vector<std::string>{kNoCapabilities}) << set;
-    if (bounding_emptied) EXPECT_EQ(events(run, when + " CapBnd "), std::vector<std::string>{kNoCapabilities});
+    if (bounding_emptied) {
+        EXPECT_EQ(events(run, when + " CapBnd "), std::vector<std::string>{kNoCapabilities});
+    }
 }
 
 class PortTrapPrivileges : public ::testing::Test {
@@ -80,7 +82,9 @@ TEST_F(PortTrapPrivileges, RootKeepsNoCapabilityGrantedOrRefused) {
         if (refused) args.push_back("--refuse");
         clock_row_at_start(trapped(JEX_ANALYZER_HW_PATH, run, args), run, !refused);
         for (const auto& open : events(run, "open "))
-            if (opened_by_the_program(open)) EXPECT_TRUE(open.ends_with(std::string("capeff ") + kNoCapabilities)) << open;
+            if (opened_by_the_program(open)) {
+                EXPECT_TRUE(open.ends_with(std::string("capeff ") + kNoCapabilities)) << open;
+            }
         EXPECT_EQ(first(events(run, "request CapEff ")), "0000000000020100") << "CAP_SYS_RAWIO and CAP_SETPCAP";
         if (!refused) expect_nothing_left(run, "started", "0", true);
         expect_nothing_left(run, "exit", "0", true);
@@ -115,7 +119,9 @@ TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
         std::vector<std::string> config_opens = events(run, "open JEXLOGIC.CFG ");
         EXPECT_EQ(config_opens, std::vector<std::string>{"uid " + user_only + " capeff " + kNoCapabilities});
         for (const auto& open : events(run, "open "))
-            if (opened_by_the_program(open)) EXPECT_NE(open.find("uid " + user_only), std::string::npos) << open;
+            if (opened_by_the_program(open)) {
+                EXPECT_NE(open.find("uid " + user_only), std::string::npos) << open;
+            }
         EXPECT_EQ(first(events(run, "request Uid ")), std::string(kUser) + " 0 0 0");
         expect_nothing_left(run, "started", kUser, true);
     }
@@ -139,7 +145,9 @@ TEST_F(PortTrapPrivileges, FileCapabilityIsEffectiveForThePortRequestOnly) {
     ASSERT_FALSE(opens.empty());
     EXPECT_TRUE(opens.front().ends_with(std::string("capeff ") + kSysRawio)) << "in force at exec: " << opens.front();
     for (const auto& open : opens)
-        if (opened_by_the_program(open)) EXPECT_TRUE(open.ends_with(std::string("capeff ") + kNoCapabilities)) << open;
+        if (opened_by_the_program(open)) {
+            EXPECT_TRUE(open.ends_with(std::string("capeff ") + kNoCapabilities)) << open;
+        }
     EXPECT_EQ(first(events(run, "request CapEff ")), kSysRawio);
     expect_nothing_left(run, "started", kUser, false);
     expect_nothing_left(run, "exit", kUser, false);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
 
 #include <grp.h>
 #include <sys/ptrace.h>
@@ -83,7 +84,12 @@ private:
     void on_syscall_entry(const __ptrace_syscall_info& info);
     void fake_port_request(const __ptrace_syscall_info& info);
     void record_open(const char* call, std::uint64_t path_address);
+    struct Code {
+        PortInstruction instruction;
+        std::string where; // address and bytes, for a report
+    };
     int on_segv();
+    Code read_code(std::uint64_t address);
     bool answer(const PortInstruction& in, user_regs_struct& regs, const std::string& where);
     void record_rights(const char* when);
     void refuse(const std::string& what);
@@ -97,6 +103,7 @@ private:
     bool exec_done_ = false;
     bool started_recorded_ = false;
     std::optional<long> fake_result_; // what the skipped ioperm/iopl returns
+    std::unordered_map<std::uint64_t, Code> decoded_;
 };
 
 void Tracer::run(pid_t pid) {
@@ -215,26 +222,32 @@ std::string Tracer::read_string(std::uint64_t address) {
 int Tracer::on_segv() {
     user_regs_struct regs{};
     ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
-    std::uint8_t code[16] = {};
-    for (std::size_t i = 0; i < sizeof code; i += sizeof(long)) {
-        errno = 0;
-        long word = ptrace(PTRACE_PEEKTEXT, pid_, regs.rip + i, nullptr);
-        if (errno == 0) std::memcpy(code + i, &word, sizeof word);
-    }
-    std::string where = describe_code(regs.rip, code, 8);
-    siginfo_t si{};
-    ptrace(PTRACE_GETSIGINFO, pid_, nullptr, &si);
-    PortInstruction in = decode_port_instruction(code, sizeof code);
-    // A port instruction without permission faults as a general protection fault (SI_KERNEL);
-    // a page fault is a crash of the program, not a port access.
-    if (si.si_code != SI_KERNEL || !in.valid) {
-        refuse((si.si_code == SI_KERNEL ? "trapping instruction that is not a byte IN/OUT at " : "SIGSEGV (crash) at ") + where);
+    // Code does not change under the program, so each instruction is read and decoded once.
+    auto known = decoded_.find(regs.rip);
+    if (known == decoded_.end()) known = decoded_.emplace(regs.rip, read_code(regs.rip)).first;
+    const Code& code = known->second;
+    // A port instruction touches no memory, so at one the fault is the missing port permission;
+    // anything else is a crash or an instruction the trap does not emulate.
+    if (!code.instruction.valid) {
+        siginfo_t si{};
+        ptrace(PTRACE_GETSIGINFO, pid_, nullptr, &si);
+        refuse((si.si_code == SI_KERNEL ? "trapping instruction that is not a byte IN/OUT at " : "SIGSEGV (crash) at ") + code.where);
         return 0;
     }
-    if (!answer(in, regs, where)) return 0;
-    regs.rip += static_cast<unsigned long long>(in.length);
+    if (!answer(code.instruction, regs, code.where)) return 0;
+    regs.rip += static_cast<unsigned long long>(code.instruction.length);
     ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
     return 0;
+}
+
+Tracer::Code Tracer::read_code(std::uint64_t address) {
+    std::uint8_t bytes[16] = {};
+    for (std::size_t i = 0; i < sizeof bytes; i += sizeof(long)) {
+        errno = 0;
+        long word = ptrace(PTRACE_PEEKTEXT, pid_, address + i, nullptr);
+        if (errno == 0) std::memcpy(bytes + i, &word, sizeof word);
+    }
+    return {decode_port_instruction(bytes, sizeof bytes), describe_code(address, bytes, 8)};
 }
 
 bool Tracer::answer(const PortInstruction& in, user_regs_struct& regs, const std::string& where) {
