@@ -38,9 +38,10 @@ bool effective(cap_value_t cap) {
     return value == CAP_SET;
 }
 
-// The bounding set limits what a later exec could gain; only CAP_SETPCAP may shrink it.
+// The bounding set limits what a later exec could gain; only CAP_SETPCAP may shrink it, and an
+// install with just cap_sys_rawio cannot.
 void empty_bounding_set() {
-    if (!effective(CAP_SETPCAP)) return;
+    if (!set_effective({CAP_SETPCAP}) || !effective(CAP_SETPCAP)) return;
     for (cap_value_t cap = 0; prctl(PR_CAPBSET_READ, cap) >= 0; ++cap)
         if (cap_drop_bound(cap) != 0) cannot_drop();
 }
@@ -56,7 +57,7 @@ void suspend_privileges() {
 void resume_port_privilege() {
     // Without it the request is simply refused, as for any user.
     if (installed_euid != static_cast<uid_t>(-1) && installed_euid != geteuid() && seteuid(installed_euid) != 0) return;
-    set_effective({CAP_SYS_RAWIO, CAP_SETPCAP});
+    set_effective({CAP_SYS_RAWIO});
 }
 
 void drop_privileges() {

@@ -9,8 +9,8 @@ namespace jex::hardware {
 // effective. The saved user id and the permitted capabilities stay, for resume_port_privilege.
 void suspend_privileges();
 
-// Just for the port request: the installed effective user id again, and CAP_SYS_RAWIO (and
-// CAP_SETPCAP, to empty the bounding set afterwards) effective when permitted.
+// Just for the port request: the installed effective user id again, and CAP_SYS_RAWIO alone
+// effective when permitted.
 void resume_port_privilege();
 
 // For good: every user id the real one, every capability set empty (the bounding set too

@@ -51,6 +51,7 @@ TEST(PortTrapPorts, ExactlyTheFourConfiguredPortsAreAskedForAndTouched) {
          {"ioperm 1000 1 1", "ioperm 1001 1 1", "ioperm 1002 1 1", "ioperm 1003 1 1"}, true},
         {"above 0x3FF, kernel grants only below 0x400", "3FE\n1\n", {"--ioperm-limit", "400"},
          {"ioperm 03fe 1 1", "ioperm 03ff 1 1", "ioperm 0400 1 1", "ioperm 0401 1 1", "iopl 3"}, true},
+        {"at 0", "0\n1\n", {}, {"ioperm 0000 1 1", "ioperm 0001 1 1", "ioperm 0002 1 1", "ioperm 0003 1 1"}, true},
         {"wraps past 0xFFFF", "FFFE\n1\n", {}, {"ioperm fffe 1 1", "ioperm ffff 1 1", "ioperm 0000 1 1", "ioperm 0001 1 1"}, true},
         {"ports collide", "390\n0\n", {}, {"ioperm 0390 1 1", "ioperm 0390 1 1", "ioperm 0390 1 1", "ioperm 0390 1 1"}, false},
     };

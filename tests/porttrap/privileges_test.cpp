@@ -85,7 +85,7 @@ TEST_F(PortTrapPrivileges, RootKeepsNoCapabilityGrantedOrRefused) {
             if (opened_by_the_program(open)) {
                 EXPECT_TRUE(open.ends_with(std::string("capeff ") + kNoCapabilities)) << open;
             }
-        EXPECT_EQ(first(events(run, "request CapEff ")), "0000000000020100") << "CAP_SYS_RAWIO and CAP_SETPCAP";
+        EXPECT_EQ(first(events(run, "request CapEff ")), kSysRawio);
         if (!refused) expect_nothing_left(run, "started", "0", true);
         expect_nothing_left(run, "exit", "0", true);
     }
@@ -123,6 +123,7 @@ TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
                 EXPECT_NE(open.find("uid " + user_only), std::string::npos) << open;
             }
         EXPECT_EQ(first(events(run, "request Uid ")), std::string(kUser) + " 0 0 0");
+        EXPECT_EQ(first(events(run, "request CapEff ")), kSysRawio);
         expect_nothing_left(run, "started", kUser, true);
     }
 }
