@@ -117,10 +117,9 @@ void Tracer::run(pid_t pid) {
     int deliver = 0;
     for (;;) {
         ptrace(PTRACE_SYSCALL, pid_, nullptr, deliver);
-        if (waitpid(pid_, &status, __WALL) != pid_) {
-            if (errno == EINTR) continue;
-            break;
-        }
+        pid_t waited;
+        while ((waited = waitpid(pid_, &status, __WALL)) < 0 && errno == EINTR) {}
+        if (waited != pid_) break;
         if (WIFEXITED(status) || WIFSIGNALED(status)) {
             if (report_.failure.empty())
                 report_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
