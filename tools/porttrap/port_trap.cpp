@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -290,11 +291,23 @@ bool Tracer::allowed(std::uint16_t port) const {
     return port == p.port_a || port == p.port_b || port == p.port_c || port == p.port_cntrl;
 }
 
+// Every trapped access is a round trip between the program and the trap; on one CPU it needs no
+// wake-up across CPUs, which makes it some three times faster.
+void share_one_cpu() {
+    int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 } // namespace
 
 TrapReport run_trapped(const TrapOptions& options) {
     TrapReport report;
     if (options.argv.empty()) return report;
+    share_one_cpu();
     pid_t pid = fork();
     if (pid == 0) start_child(options);
     if (pid < 0) return report;

@@ -44,6 +44,8 @@ struct TrapReport {
     std::vector<std::string> events;
 };
 
+// Runs the program to its end. The calling process and the program stay on the CPU the call
+// starts on.
 TrapReport run_trapped(const TrapOptions& options);
 
 } // namespace jex::porttrap
