@@ -4,8 +4,11 @@
 #include "board/port_bus.h"
 #include "console/console.h"
 
+#include "startup/privilege_hold.h"
+
 #if defined(JEXLOGIC_BOARD_HARDWARE)
 #include "platform/hardware/hardware_bus.h"
+#include "platform/hardware/privileges.h"
 #else
 #include "platform/simboard/simboard.h"
 #endif
@@ -24,6 +27,12 @@ ports::Bus& board_bus_or_floating(ports::Bus* granted) {
 }
 } // namespace
 #endif
+
+void hold_back_privileges() {
+#if defined(JEXLOGIC_BOARD_HARDWARE)
+    hardware::suspend_privileges();
+#endif
+}
 
 void attach_board() {
 #if defined(JEXLOGIC_BOARD_HARDWARE)
