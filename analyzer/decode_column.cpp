@@ -79,17 +79,26 @@ std::string_view top_decoder(std::string_view stack) {
     return top.substr(0, top.find(':'));
 }
 
-// One row of the top decoder: the first row named for data that has annotations, else the
-// first row that has any ("rx-data" for a UART on rx, "tx-data" on tx).
+// How well a row's name says it holds the decoded data: "rx-data" or "addr-data" beats a row
+// that merely mentions data ("rx-data-bits"), which beats any other row.
+int data_rank(const std::string& row_name) {
+    const std::string_view name = row_name;
+    if (name == "data" || name.ends_with("-data")) return 3;
+    if (name.find("data") == std::string_view::npos) return 0;
+    return name.find("bits") == std::string_view::npos ? 2 : 1;
+}
+
+// One row of the top decoder: the row that best names its data among those with annotations,
+// the first such row on a tie ("rx-data" for a UART on rx, "tx-data" on tx).
 int default_row(const decode::DecodeResult& result, std::string_view top) {
     int best = -2;
-    bool best_is_data = false;
+    int best_rank = -1;
     for (const decode::Annotation& a : result.annotations) {
         if (a.decoder != top) continue;
-        const bool is_data = a.row_name.find("data") != std::string::npos;
-        if (best == -2 || (is_data && !best_is_data) || (is_data == best_is_data && a.row < best)) {
+        const int rank = data_rank(a.row_name);
+        if (rank > best_rank || (rank == best_rank && a.row < best)) {
             best = a.row;
-            best_is_data = is_data;
+            best_rank = rank;
         }
     }
     return best;

@@ -66,6 +66,34 @@ TEST_F(DecodeColumnTest, DefaultIsTheTopDecodersDataRow) {
     EXPECT_EQ(row(screens.back(), 18).size(), 47u) << "no bit annotations in the default row";
 }
 
+// A UART's rows are "rx-data-bits" before "rx-data": the default must be the characters with
+// their framing, not the single bits.
+TEST_F(DecodeColumnTest, DefaultForAUartIsItsCharactersNotItsBits) {
+    if (!decode::decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
+    push_decode("uart:rx=D4:baudrate=115200:format=ascii");
+    console.push_key(key::Home);
+    for (int page = 0; page < 410; ++page) console.push_key(key::PgDn);
+    console.push_key(key::Esc);
+    analyzer::show_state_listing();
+    std::string seen;
+    std::string last_page;
+    for (const std::string& s : screens) {
+        if (s == last_page) continue;
+        last_page = s;
+        for (int r = 1; r <= 24; ++r) {
+            const std::string line = row(s, r);
+            if (line.size() <= 49 || line.compare(47, 2, "  ") != 0) continue;
+            const std::string cell = line.substr(49);
+            if (cell != "Start bit" && cell != "Stop bit") seen += cell; // the row's framing
+        }
+    }
+    ASSERT_GE(seen.size(), 10u) << "characters decoded: " << seen;
+    const std::string text = std::string(simboard::uart_text()) + simboard::uart_text();
+    // \r and \n show as [0D] and [0A] in ascii format; compare a run of plain characters.
+    const std::string run = seen.substr(0, 6);
+    EXPECT_NE(text.find(run), std::string::npos) << "column shows \"" << seen << "\"";
+}
+
 TEST_F(DecodeColumnTest, PromptIsPrefilledAndAnEmptyLineRemovesTheColumn) {
     if (!decode::decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
     push_decode("spi:clk=D5:mosi=D6:cs=D7");
