@@ -1,14 +1,20 @@
 #!/bin/sh
 # jexlogic developer entry point.
-#   ./dev.sh run [analyzer|diagnostics]   install what is missing, build, start the program
+#   ./dev.sh run [analyzer|diagnostics]   install what is missing, build, start the program in the
+#                                          current directory (its JEXLOGIC.CFG, its captures)
 #   ./dev.sh test                          install what is missing, build, run every test
 #   ./dev.sh bench                         build and run the benchmarks
+#   ./dev.sh faults                        which self-tests find which board fault, with totals
 # Builds go to ./build. Set JEXLOGIC_BOARD=hardware to build for a real board.
 set -eu
+# The program runs where it was called from: that is where JEXLOGIC.CFG and the captures are.
+caller=$(pwd)
 cd "$(dirname "$0")"
+repo=$(pwd)
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
-libbenchmark-dev zlib1g-dev libpng-dev libvterm-dev libzip-dev"
+libbenchmark-dev zlib1g-dev libpng-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core \
+libexpat1-dev libcap-dev"
 
 install_missing() {
     missing=""
@@ -36,7 +42,8 @@ run)
     install_missing
     configure
     cmake --build build --target "$program" -j "$jobs"
-    exec "build/$program/$program"
+    cd "$caller"
+    exec "$repo/build/$program/$program"
     ;;
 test)
     install_missing
@@ -53,8 +60,14 @@ bench)
         "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     done
     ;;
+faults)
+    install_missing
+    configure
+    cmake --build build --target fault_table -j "$jobs"
+    exec build/tests/diagnostics/fault_table
+    ;;
 *)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$repo/$(basename "$0")" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "analyzer/acquisition.h"
 
 #include "analyzer/analyzer_state.h"
+#include "analyzer/sample_marker.h"
 #include "board/registers.h"
 #include "console/console.h"
 
@@ -22,7 +23,7 @@ void wait_for_stop() {
     for (;;) {
         std::uint16_t status = read_address();
         if ((status & status::RECORDING) == 0) return;
-        if (key_waiting() && read_char() == 0x1B) return;
+        if (key_waiting() && read_keystroke_char() == 0x1B) return;
         if (status & status::TRIGGERED) print_formatted("TRIGGERED\n");
     }
 }
@@ -67,6 +68,7 @@ void acquire(std::uint16_t pattern, std::uint16_t mask, std::int16_t code) {
     int rotation = 8191 - (final_status & status::ADDRESS);
     state.first_valid = (final_status & status::WRAPPED) ? 1 : static_cast<std::int16_t>(rotation);
     state.last_valid = 8190;
+    clear_marker(); // it marked a sample of the capture that is now gone
     read_back(rotation);
 }
 

@@ -23,7 +23,19 @@ constexpr std::array<ClockDivisor, 5> kDivisors = {{
     {clock_code::DIV16, 16.0f},
     {clock_code::DIV32, 32.0f},
 }};
+// A frequency or period in its usual form when that takes at most 7 characters, else in exponent
+// form: an oscillator value from a capture file (tiny, huge, not a number) cannot widen the
+// clock text past the 26 characters the acquisition screen's line leaves for it.
+void format_clock_value(float value, const char* usual, char (&field)[8]) {
+    constexpr int kWidth = 7;
+    const double v = value;
+    if (std::snprintf(field, sizeof field, usual, v) <= kWidth) return;
+    if (std::snprintf(field, sizeof field, "%.1e", v) <= kWidth) return;
+    std::snprintf(field, sizeof field, "%.0e", v);
+}
 } // namespace
+
+bool clock_is_offered(std::int16_t code) { return code == clock_code::EXTERNAL || clock_divisor(code) != 0.0f; }
 
 float clock_divisor(std::int16_t code) {
     for (const auto& entry : kDivisors)
@@ -64,7 +76,10 @@ char* format_clock(std::int16_t code, char* buffer) {
     }
     float frequency = board_config.oscillator_mhz / divisor;
     float period = 1.0f / frequency;
-    std::snprintf(buffer, kSize, " %5.2f Mhz  %5.3f uSec", static_cast<double>(frequency), static_cast<double>(period));
+    char frequency_text[8], period_text[8];
+    format_clock_value(frequency, "%5.2f", frequency_text);
+    format_clock_value(period, "%5.3f", period_text);
+    std::snprintf(buffer, kSize, " %s Mhz  %s uSec", frequency_text, period_text);
     return buffer;
 }
 

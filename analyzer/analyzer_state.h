@@ -26,10 +26,14 @@ void set_start_values();
 void update_sample_period();
 // 9 characters and a terminator: "XXXX XXXX", bit 7 first; buffer of at least 10.
 char* format_trigger(std::uint16_t pattern, std::uint16_t mask, char* buffer);
-// " 20.00 Mhz  0.050 uSec", " EXTERNAL", or " UNKNOWN" for a code the clock menu never offers.
+// " 20.00 Mhz  0.050 uSec", " EXTERNAL", or " UNKNOWN" for a code the clock menu never offers;
+// at most 26 characters whatever the oscillator value.
 char* format_clock(std::int16_t code, char* buffer);
 
 // Divisor of an internal clock code, 0 for the others.
 float clock_divisor(std::int16_t code);
+// The codes the clock menu offers: the internal clocks and the external one. Another code can
+// only come from a capture file; it is kept (and saved again) but never selected on the board.
+bool clock_is_offered(std::int16_t code);
 
 } // namespace jex::analyzer

@@ -1,6 +1,7 @@
 #include "analyzer/capture_file.h"
 
 #include "analyzer/analyzer_state.h"
+#include "analyzer/sample_marker.h"
 #include "analyzer/capture_format.h"
 #include "board/board_config.h"
 #include "console/console.h"
@@ -33,14 +34,26 @@ void state_from_image() {
     state.first_valid = image.first_valid;
     state.last_valid = image.last_valid;
     state.samples = image.samples;
+    clear_marker(); // it marked a sample of the capture that is now gone
 }
 
 void report(const char* message) {
     print_formatted("%s", message);
-    read_char();
+    wait_for_any_key();
 }
 
 } // namespace
+
+bool ask_file_name(char (&name)[128]) {
+    print_formatted("\t\t\tenter file name : ");
+    switch (read_input_name(name, sizeof name)) {
+    case NameInput::entered: return true;
+    case NameInput::cancelled: return false;
+    case NameInput::too_long: break;
+    }
+    report("FILE NAME TOO LONG - PRESS ANY KEY");
+    return false;
+}
 
 void file_menu() {
     clear_screen();
@@ -52,23 +65,31 @@ void file_menu() {
     if (choice != key::F1 && choice != key::F2) return;
 
     char name[128];
-    print_formatted("\t\t\tenter file name : ");
-    read_input_word(name, sizeof name);
+    if (!ask_file_name(name)) return;
     if (choice == key::F1)
         save_capture(name);
     else
         load_capture(name);
 }
 
-void save_capture(const char* name) {
-    image_from_state();
-    capture::encode(image, bytes);
+bool save_file(const char* name, const std::uint8_t* data, std::size_t size) {
     // fsync: a save the user was told about should survive a power cut.
-    switch (capture::write_file_safely(name, bytes.data(), bytes.size(), true)) {
-    case capture::FileResult::ok: break;
+    switch (capture::write_file_safely(name, data, size, true)) {
+    case capture::FileResult::ok: return true;
     case capture::FileResult::open_failed: report("CAN NOT OPEN FILE - PRESS ANY KEY"); break;
     case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
     }
+    return false;
+}
+
+bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
+    return capture::write_file_safely(name, data, size, true) == capture::FileResult::ok;
+}
+
+void save_capture(const char* name) {
+    image_from_state();
+    capture::encode(image, bytes);
+    save_file(name, bytes.data(), bytes.size());
 }
 
 void load_capture(const char* name) {

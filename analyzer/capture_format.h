@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "analyzer/safe_file.h"
+
 namespace jex::capture {
 
 constexpr std::size_t kSampleCount = 8192;
@@ -33,21 +35,5 @@ void encode(const CaptureImage& image, FileBytes& bytes);
 // Reads the first size bytes (at most kFileSize count) over image. A field or sample that the
 // bytes do not hold in full keeps its value, so a short file loads what it has.
 void decode(const std::uint8_t* bytes, std::size_t size, CaptureImage& image);
-
-enum class FileResult : std::uint8_t {
-    ok,
-    open_failed,  // nothing was written or read; an existing file is untouched
-    write_failed, // an existing regular file is untouched; a device may have taken part
-};
-
-// Writes data as the whole content of name. A regular file (or a name that does not exist yet)
-// gets a temporary file beside it that is renamed over it only once everything is written, so
-// a failure never leaves a partial file. Anything else (a device, a pipe) is written in place.
-// sync forces the data to the disk before the rename.
-FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync);
-
-// Reads at most capacity bytes from the start of name into buffer; size gets the count read
-// (a short count for a short file or a read error). A directory counts as an open failure.
-FileResult read_file_prefix(const char* name, std::uint8_t* buffer, std::size_t capacity, std::size_t& size);
 
 } // namespace jex::capture

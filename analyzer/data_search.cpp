@@ -1,5 +1,6 @@
 #include "analyzer/data_search.h"
 
+#include "analyzer/find_again.h"
 #include "analyzer/pattern_field.h"
 #include "analyzer/search_scan.h"
 #include "board/board_config.h"
@@ -30,14 +31,6 @@ PatternField edit_pattern() {
     return field;
 }
 
-// One keystroke as a character; an extended key (0, then its scan code) counts as 0, so its
-// scan code can neither pass for a letter here nor linger for the next read_char.
-int read_keystroke_char() {
-    const int c = read_char();
-    if (c == 0) read_char();
-    return c;
-}
-
 SearchDirection ask_direction() {
     move_cursor(20, 8);
     print_formatted("Search Forward or Reverse (F/R)?");
@@ -53,13 +46,18 @@ SearchDirection ask_direction() {
 std::int16_t search_samples(std::int16_t start) {
     const PatternField edit = edit_pattern();
     const SearchDirection direction = ask_direction();
+    remember_search(edit.pattern, edit.mask);
     const int found = find_sample(start, direction, edit.pattern, edit.mask);
     if (found < 0) {
-        print_formatted("\nNOT FOUND - press any key\n");
-        read_keystroke_char();
+        tell_not_found();
         return start;
     }
     return static_cast<std::int16_t>(found);
+}
+
+void tell_not_found() {
+    print_formatted("\nNOT FOUND - press any key\n");
+    read_keystroke_char();
 }
 
 char* format_pattern16(std::uint16_t pattern, std::uint16_t mask, char* buffer) {

@@ -20,7 +20,12 @@ void toggle_trigger_clocks() {
     if (state.trigger_clocks > 2) state.trigger_clocks = 1;
 }
 
-void start_acquisition() { acquire(state.trigger_pattern, state.trigger_mask, state.clock_code); }
+// A clock code from a capture file that the clock menu does not offer would start the board on
+// a clock the menu and the views cannot name: the user chooses a clock first.
+void start_acquisition() {
+    if (!clock_is_offered(state.clock_code)) select_clock();
+    acquire(state.trigger_pattern, state.trigger_mask, state.clock_code);
+}
 
 struct MenuEntry {
     KeyCode key;
@@ -43,7 +48,7 @@ void draw_menu() {
     char clock_text[40];
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER Rev 1.0\n\n");
-    print_formatted("\t\t\t16 channels, 8192 samples per capture\n");
+    print_formatted("\t\t\t%d channels, 8192 samples per capture\n", board_config.channel_count);
     print_formatted("\t\t\tfunction keys choose, Esc leaves a view\n\n");
     print_formatted("\t\t\tF1  - trigger %s\n", format_trigger(state.trigger_pattern, state.trigger_mask, trigger_text));
     print_formatted("\t\t\tF2  - trigger valid for %d clock(s)\n", state.trigger_clocks);
@@ -65,7 +70,7 @@ void show_info() {
     print_formatted("\n\t\t\tjexlogic - an open logic analyzer project\n");
     print_formatted("\t\t\tboard and software by the jexlogic developers\n");
     print_formatted("\t\t\tbuilding and wiring: see README.md\n");
-    read_char();
+    wait_for_any_key();
 }
 
 void main_menu() {

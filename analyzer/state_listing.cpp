@@ -5,8 +5,13 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/data_search.h"
+#include "analyzer/decode_column.h"
+#include "analyzer/find_again.h"
+#include "analyzer/listing_marks.h"
 #include "analyzer/pattern_field.h"
 #include "analyzer/sample_bounds.h"
+#include "analyzer/sample_time.h"
+#include "analyzer/view_help.h"
 #include "board/registers.h"
 #include "console/console.h"
 
@@ -47,9 +52,59 @@ constexpr std::array<PageKey, 5> kPageKeys = {{
 }};
 
 // The upper clamp is applied last, so it wins when the two conflict.
-int top_after_search(int top) {
-    const int found = search_samples(static_cast<std::int16_t>(top + kMiddleRow));
-    return lower_to_end(raise_to_first(found - kMiddleRow));
+int top_for_found(int found) { return lower_to_end(raise_to_first(found - kMiddleRow)); }
+
+// Where N and B go on from: the row the last find put on the page (marked once N or B was
+// used), or the 13th row, where a search starts, before any find and after a page key.
+struct ListingFind {
+    int row; // -1: no find in this visit yet
+    bool marked;
+};
+
+int top_after_search(int top, ListingFind& find) {
+    find.row = search_samples(static_cast<std::int16_t>(top + kMiddleRow));
+    return top_for_found(find.row);
+}
+
+int top_after_find_again(int top, ListingFind& find, SearchDirection direction) {
+    find.marked = true;
+    if (!last_search.known) return top_after_search(top, find);
+    const int from = find.row >= 0 ? find.row : top + kMiddleRow;
+    const int found = find_again(direction == SearchDirection::forward ? from + 1 : from - 1, direction);
+    if (found < 0) {
+        clear_screen();
+        tell_not_found();
+        return top;
+    }
+    find.row = found;
+    return top_for_found(found);
+}
+
+void draw_listing(int top, const ListingFind& find) {
+    draw_state_page(static_cast<std::int16_t>(top));
+    mark_listing_rows(top, find.marked ? find.row : -1);
+}
+
+// N, B and F1; false for every other key.
+bool act_on_listing_key(KeyCode k, int& top, ListingFind& find) {
+    if (key::upper(k) == 'N' || key::upper(k) == 'B') {
+        top = top_after_find_again(top, find, key::upper(k) == 'N' ? SearchDirection::forward : SearchDirection::reverse);
+    } else if (key::scan(k) == key::scan(key::F1)) {
+        show_listing_help();
+    } else {
+        return false;
+    }
+    draw_listing(top, find);
+    return true;
+}
+
+// The protocol column, once the user asked for one: two blanks right of the binary digits, then
+// the annotation cut to the columns left before the last one.
+void print_annotation(int index, bool external_clock) {
+    const char* text = decode_column_text(index);
+    if (!text) return;
+    const int used = external_clock ? 33 : 47;
+    print_formatted("  %.*s", 79 - used - 2, text);
 }
 
 void print_row(int index, bool external_clock) {
@@ -60,16 +115,17 @@ void print_row(int index, bool external_clock) {
     if (external_clock) {
         print_formatted("\n%+5d  %04x   %s", clock, static_cast<unsigned>(sample), bits);
     } else {
-        const double time = static_cast<double>(clock) * static_cast<double>(state.sample_period);
-        print_formatted("\n%+5d%+11.3f     %04x   %s", clock, time, static_cast<unsigned>(sample), bits);
+        char time[kSampleTimeSize];
+        print_formatted("\n%+5d%s     %04x   %s", clock, format_sample_time(index, time), static_cast<unsigned>(sample), bits);
     }
+    print_annotation(index, external_clock);
 }
 
 } // namespace
 
 // A row whose index lies outside the buffer stays blank, so every index keeps its screen row.
 void draw_state_page(std::int16_t top) {
-    const bool external_clock = state.clock_code == clock_code::EXTERNAL;
+    const bool external_clock = !views_show_times();
     clear_screen();
     print_formatted("%s", external_clock ? "CLOCK     DATA" : "CLOCK      TIME      DATA");
     for (int index = top; index < top + kPageRows; ++index) {
@@ -83,18 +139,25 @@ void draw_state_page(std::int16_t top) {
 
 void show_state_listing() {
     int top = start_top();
-    draw_state_page(static_cast<std::int16_t>(top));
+    ListingFind find{-1, false};
+    draw_listing(top, find);
     for (;;) {
         const KeyCode k = read_key();
         if (key::character(k) == 0x1B) return;
         if (key::upper(k) == 'S') {
-            top = top_after_search(top);
-            draw_state_page(static_cast<std::int16_t>(top));
+            top = top_after_search(top, find);
+            draw_listing(top, find);
         }
+        if (key::upper(k) == 'D') {
+            prompt_decode();
+            draw_listing(top, find);
+        }
+        if (act_on_listing_key(k, top, find)) continue;
         for (const PageKey& page_key : kPageKeys) {
             if (page_key.scan != key::scan(k)) continue;
             top = page_key.new_top(top);
-            draw_state_page(static_cast<std::int16_t>(top));
+            find.row = -1;
+            draw_listing(top, find);
         }
     }
 }

@@ -7,39 +7,35 @@
 #include "analyzer/analyzer_state.h"
 #include "analyzer/data_search.h"
 #include "analyzer/sample_bounds.h"
+#include "analyzer/sample_marker.h"
+#include "analyzer/sample_time.h"
 #include "analyzer/state_listing.h"
+#include "analyzer/timing_edges.h"
+#include "analyzer/timing_marker.h"
+#include "analyzer/timing_picture.h"
+#include "analyzer/timing_scale.h"
+#include "analyzer/timing_trace.h"
+#include "analyzer/timing_view_state.h"
 #include "board/board_config.h"
 #include "console/console.h"
 #include "platform/graphics/graphics.h"
 
 namespace jex::analyzer {
 namespace gfx = jex::graphics;
+
+TimingView timing{0, 0, kDefaultScale, -1};
+
 namespace {
 
-constexpr int kWindowSpan = 309;    // samples drawn: start .. start + 308; cursor up to start + 309
-constexpr int kPageStep = 150;
-constexpr int kCursorOffset = 155;  // where a re-placed cursor goes, and the centring of a search hit
-constexpr int kCentredStart = kTriggerIndex - kCursorOffset; // 3939
-constexpr int kMaxWindowStart = kLastIndex - kWindowSpan;   // the cursor range still ends in the buffer
-constexpr int kLeftMargin = 20;     // x of the first sample; labels sit left of it
 constexpr int kCursorTop = 40, kCursorBottom = 199;
 constexpr int kTitleY = 5, kReadoutY = 20, kCentreX = 319;
 constexpr const char* kTitle = "JEX LOGIC ANALYZER - TIMING";
 
-struct TimingView {
-    std::int16_t window_start;
-    std::int16_t cursor_index;
-};
-TimingView view;
-
-int sample_x(int index, int start) { return 2 * (index - start) + kLeftMargin; }
-
-// Whatever the valid range says (a capture file may hold anything), the window and cursor stay
-// where every sample they read is inside the buffer.
-std::int16_t bounded_start(int start) { return static_cast<std::int16_t>(std::clamp(start, 0, kMaxWindowStart)); }
-
-int centred_start() { return std::max(kCentredStart, static_cast<int>(state.first_valid)); }
-int end_start() { return state.last_valid - kWindowSpan; }
+int span() { return scale_span(timing.scale); }
+int centred_start() {
+    return std::max(kTriggerIndex - scale_cursor_offset(timing.scale), static_cast<int>(state.first_valid));
+}
+int end_start() { return state.last_valid - span(); }
 
 void draw_centred_text(int y, const char* text) {
     int half = gfx::textwidth(text) / 2;
@@ -47,20 +43,24 @@ void draw_centred_text(int y, const char* text) {
     gfx::outtextxy(kCentreX - half, y, text);
 }
 
-// Samples first .. e - 1 of the window starting at s (first > s only for a start below 0).
-void draw_channel(int n, int s, int first, int e) {
+// The title names the scale while it is not the opening one.
+void draw_title() {
+    const TimingScale s = timing_scale(timing.scale);
+    char text[64];
+    if (timing.scale == kDefaultScale) {
+        std::snprintf(text, sizeof text, "%s", kTitle);
+    } else if (s.samples == 1) {
+        std::snprintf(text, sizeof text, "%s  %d PIXEL%s/SAMPLE", kTitle, s.pixels, s.pixels > 1 ? "S" : "");
+    } else {
+        std::snprintf(text, sizeof text, "%s  %d SAMPLES/PIXEL", kTitle, s.samples);
+    }
+    draw_centred_text(kTitleY, text);
+}
+
+void draw_label(int n) {
     char label[12];
     std::snprintf(label, sizeof label, "%d", n);
     gfx::outtextxy(2, 10 * n + 42, label);
-    const std::uint16_t mask = static_cast<std::uint16_t>(1u << n);
-    for (int i = first; i < e;) {
-        const int v = state.samples[static_cast<std::size_t>(i)] & mask;
-        int j = i + 1;
-        while (j < e && (state.samples[static_cast<std::size_t>(j)] & mask) == v) ++j;
-        const int y = v ? 10 * n + 43 : 10 * n + 47;
-        gfx::line(sample_x(i, s), y, sample_x(j, s) - 1, y);
-        i = j;
-    }
 }
 
 void format_readout(int c, char* text, std::size_t size) {
@@ -68,66 +68,51 @@ void format_readout(int c, char* text, std::size_t size) {
     char bits[20];
     format_binary16(sample, bits);
     const int clock = c - kTriggerIndex;
-    if (state.clock_code == 1) {
+    if (!views_show_times()) {
         std::snprintf(text, size, "%+5d   %04x    %s", clock, static_cast<unsigned>(sample), bits);
     } else {
-        const float time = static_cast<float>(clock) * state.sample_period;
-        std::snprintf(text, size, "%+5d%+11.3f     %04x   %s", clock, static_cast<double>(time),
-                      static_cast<unsigned>(sample), bits);
+        char time[kSampleTimeSize];
+        std::snprintf(text, size, "%+5d%s     %04x   %s", clock, format_sample_time(c, time), static_cast<unsigned>(sample), bits);
     }
 }
 
 void fail(int code) {
     print_formatted("graphics error: %s\n", gfx::grapherrormsg(code));
     print_formatted("press any key\n");
-    read_char();
+    wait_for_any_key();
 }
 
 // 0, or the error code of entering graphics.
 int enter_graphics() {
     int driver = gfx::kCgaDriver, mode = gfx::kCgaHighMode;
     gfx::initgraph(&driver, &mode, "");
-    const int channels = std::clamp(static_cast<int>(board_config.channel_count), 0, 16);
-    gfx::settracelayout({channels, 42, 10, 1, 5, kLeftMargin, 2, kCursorTop});
     return gfx::graphresult();
 }
 
 void place_cursor() {
-    const int c = view.cursor_index, s = view.window_start;
-    if (c < s || c > s + kWindowSpan) view.cursor_index = static_cast<std::int16_t>(s + kCursorOffset);
+    const int c = timing.cursor_index, s = timing.window_start;
+    if (c < s || c > cursor_limit()) {
+        timing.cursor_index = static_cast<std::int16_t>(std::min(s + scale_cursor_offset(timing.scale), kLastIndex));
+    }
 }
 
-void show_window() {
-    draw_timing_window(view.window_start);
-    draw_timing_cursor(view.window_start, view.cursor_index, 1);
-}
-
-// Leaves graphics for the search and comes back centred on its result. False when graphics
-// cannot be entered again; the result is dropped then.
-bool search_from_cursor() {
-    gfx::closegraph();
-    const int r = clamp_index(search_samples(view.cursor_index));
+// W: the picture to a file; the view comes back as it was. False when graphics cannot be
+// entered again.
+bool picture_from_view() {
+    save_timing_picture();
     if (int code = enter_graphics(); code != 0) {
         fail(code);
         return false;
     }
-    int start = std::max(r - kCursorOffset, static_cast<int>(state.first_valid));
-    start = std::min(start, end_start());
-    view.window_start = bounded_start(start);
-    view.cursor_index = static_cast<std::int16_t>(r);
     show_window();
     return true;
 }
 
-void step_cursor(int delta) {
-    draw_timing_cursor(view.window_start, view.cursor_index, 0);
-    view.cursor_index = static_cast<std::int16_t>(view.cursor_index + delta);
-    draw_timing_cursor(view.window_start, view.cursor_index, 1);
-}
+bool search_from_cursor() { return through_text_screen(search_samples, timing.cursor_index); }
 
 int home_start(int) { return state.first_valid; }
-int page_up_start(int s) { return std::max(s - kPageStep, static_cast<int>(state.first_valid)); }
-int page_down_start(int s) { return std::min(s + kPageStep, end_start()); }
+int page_up_start(int s) { return std::max(s - scale_page(timing.scale), static_cast<int>(state.first_valid)); }
+int page_down_start(int s) { return std::min(s + scale_page(timing.scale), end_start()); }
 int centre_start(int) { return centred_start(); }
 int last_start(int) { return end_start(); }
 
@@ -144,40 +129,89 @@ constexpr std::array<WindowKey, 5> kWindowKeys = {{
 }};
 
 void act_on_scan(std::uint8_t scan) {
+    const int c = timing.cursor_index, step = scale_cursor_step(timing.scale);
     if (scan == key::scan(key::Left)) {
-        if (view.cursor_index > view.window_start) step_cursor(-1);
+        if (c > timing.window_start) step_cursor_to(std::max(c - step, static_cast<int>(timing.window_start)));
         return;
     }
     if (scan == key::scan(key::Right)) {
-        if (view.cursor_index < view.window_start + kWindowSpan) step_cursor(+1);
+        if (c < cursor_limit()) step_cursor_to(std::min(c + step, cursor_limit()));
         return;
     }
     for (const auto& k : kWindowKeys) {
         if (k.scan != scan) continue;
-        view.window_start = bounded_start(k.new_start(view.window_start));
-        draw_timing_window(view.window_start);
+        timing.window_start = bounded_start(k.new_start(timing.window_start));
         place_cursor();
-        draw_timing_cursor(view.window_start, view.cursor_index, 1);
+        show_window();
         return;
     }
 }
 
+// Each visit opens at the opening scale with no channel chosen; the marker stays with its capture.
+void reset_view() { timing = {0, 0, kDefaultScale, -1}; }
+
 } // namespace
+
+int cursor_limit() { return std::min(timing.window_start + span(), kLastIndex); }
+
+// Whatever the valid range says (a capture file may hold anything), the window and cursor stay
+// where every sample they read is inside the buffer. A window longer than the buffer (zoomed
+// out) may begin as late as first_valid, so the whole range shows from its first sample.
+std::int16_t bounded_start(int start) {
+    const int highest = kLastIndex - span() >= 0 ? kLastIndex - span() : bounded_first_valid();
+    return static_cast<std::int16_t>(std::clamp(start, 0, highest));
+}
+
+void show_window() {
+    draw_timing_window(timing.window_start);
+    toggle_label_highlight(timing.channel);
+    toggle_marker_line(timing.scale, timing.window_start);
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 1);
+}
+
+void step_cursor_to(int index) {
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 0);
+    timing.cursor_index = static_cast<std::int16_t>(index);
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 1);
+}
+
+// The upper clamp is applied last, so it wins when the two conflict.
+void centre_on(int index) {
+    int start = std::max(index - scale_cursor_offset(timing.scale), static_cast<int>(state.first_valid));
+    start = std::min(start, end_start());
+    timing.window_start = bounded_start(start);
+    timing.cursor_index = static_cast<std::int16_t>(clamp_index(index));
+}
+
+bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
+    gfx::closegraph();
+    const int r = clamp_index(step(static_cast<std::int16_t>(from)));
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    centre_on(r);
+    show_window();
+    return true;
+}
 
 void draw_timing_window(std::int16_t window_start) {
     gfx::setwritemode(gfx::kCopyMode);
     gfx::cleardevice();
     gfx::setfillstyle(gfx::kEmptyFill, 0);
-    draw_centred_text(kTitleY, kTitle);
+    draw_title();
     const int s = window_start;
-    const int e = std::min({s + kWindowSpan, state.last_valid - 1, kSampleCount});
+    const int e = std::min({s + span(), state.last_valid - 1, kSampleCount});
     const int channels = std::clamp(static_cast<int>(board_config.channel_count), 0, 16);
-    for (int n = 0; n < channels; ++n) draw_channel(n, s, std::max(s, 0), e);
+    // Where the traces lie, for a terminal that shows them as rows of text.
+    gfx::settracelayout({channels, 42, 10, 1, 5, kPlotLeft, timing_scale(timing.scale).pixels, kCursorTop});
+    for (int n = 0; n < channels; ++n) draw_label(n);
+    draw_traces(timing.scale, s, std::max(s, 0), e, channels);
 }
 
 void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, int readout) {
     gfx::setwritemode(gfx::kXorMode);
-    const int x = sample_x(cursor_index, window_start);
+    const int x = scale_x(timing.scale, cursor_index, window_start);
     gfx::line(x, kCursorTop, x, kCursorBottom);
     if (!readout) return;
     gfx::setwritemode(gfx::kCopyMode);
@@ -185,27 +219,31 @@ void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, in
     char text[64];
     format_readout(cursor_index, text, sizeof text);
     draw_centred_text(kReadoutY, text);
+    if (sample_marker.set) draw_marker_readout(cursor_index);
 }
 
 void show_timing() {
     if (int code = gfx::registerbgidriver(&gfx::cga_driver_image); code < 0) return fail(code);
     if (int code = enter_graphics(); code != 0) return fail(code);
-    view.window_start = bounded_start(centred_start());
-    const int s = view.window_start;
-    view.cursor_index = static_cast<std::int16_t>(
-        s <= kTriggerIndex && kTriggerIndex <= s + kWindowSpan ? kTriggerIndex : s + kCursorOffset);
-    draw_timing_window(view.window_start);
-    gfx::setwritemode(gfx::kXorMode);
-    draw_timing_cursor(view.window_start, view.cursor_index, 1);
+    reset_view();
+    timing.window_start = bounded_start(centred_start());
+    const int s = timing.window_start;
+    timing.cursor_index = static_cast<std::int16_t>(
+        s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
+    show_window();
     for (;;) {
         const KeyCode k = read_key();
         if (key::character(k) == 0x1B) {
             gfx::closegraph();
-            return;
+            break;
         }
-        if (key::upper(k) == 0x53 && !search_from_cursor()) return;
-        act_on_scan(key::scan(k));
+        if (key::upper(k) == 0x53 && !search_from_cursor()) break;
+        if (key::upper(k) == 'W' && !picture_from_view()) break;
+        const int added = act_on_added_key(k);
+        if (added < 0) break;
+        if (added == 0) act_on_scan(key::scan(k));
     }
+    reset_view();
 }
 
 } // namespace jex::analyzer

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "console/console.h"
 
 namespace jex {
@@ -47,6 +51,18 @@ void derive_ports() {
     board_ports.port_cntrl = static_cast<std::uint16_t>(board_ports.port_c + board_config.port_spacing);
 }
 
+// The file as a stream, or nullptr when it is not a readable regular file: a pipe or a terminal
+// would stop the start-up, a directory reads as empty. Opened without waiting for a writer.
+std::FILE* open_config_file() {
+    int fd = ::open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "r");
+    if (!file) ::close(fd);
+    return file;
+}
+
 } // namespace
 
 void apply_config_lines(const char* const lines[4]) {
@@ -59,13 +75,13 @@ void apply_config_lines(const char* const lines[4]) {
 }
 
 void read_config() {
-    std::FILE* file = std::fopen(kConfigFileName, "r");
+    std::FILE* file = open_config_file();
     if (!file) {
         clear_screen();
         print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
         set_defaults();
         derive_ports();
-        read_char();
+        wait_for_any_key();
         return;
     }
     // Lines of at most 127 characters, the newline included: a longer line's remainder counts

@@ -30,8 +30,9 @@ constexpr std::int16_t channel_count = 16;
 
 constexpr const char* kConfigFileName = "JEXLOGIC.CFG";
 
-// Reads JEXLOGIC.CFG from the current directory into board_config and board_ports. A missing
-// file gives the notice, one keystroke and the defaults; a line that is missing or does not
+// Reads JEXLOGIC.CFG from the current directory into board_config and board_ports. A file that
+// is missing or not a readable regular file (a directory, a pipe) gives the notice, one
+// keystroke and the defaults; a line that is missing or does not
 // convert leaves its field at the default.
 void read_config();
 

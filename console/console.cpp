@@ -49,6 +49,26 @@ int read_char() {
     return key::character(k);
 }
 
+// Keys that follow a UTF-8 lead byte to make up its character: 1 to 3, or 0 for any other byte.
+int continuation_count(std::uint8_t c) {
+    if (c >= 0xC2 && c <= 0xDF) return 1;
+    if (c >= 0xE0 && c <= 0xEF) return 2;
+    if (c >= 0xF0 && c <= 0xF4) return 3;
+    return 0;
+}
+
+// A scan code held back by read_char belongs to a keystroke already taken: it is dropped. A
+// character typed as several bytes is one keystroke too: the bytes that arrived with it go.
+int read_keystroke_char() {
+    pending_scan = -1;
+    auto& backend = screen::console_backend();
+    const std::uint8_t c = key::character(backend.read_key());
+    for (int more = continuation_count(c); more > 0 && backend.key_waiting(); --more) backend.read_key();
+    return c;
+}
+
+void wait_for_any_key() { read_keystroke_char(); }
+
 void put_char(char c) { text().put_char(c); }
 
 void flush_console() { screen::console_backend().flush(); }

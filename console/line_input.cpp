@@ -23,29 +23,64 @@ int hex_digit(char c) {
     return -1;
 }
 
-// One echoed line from the keyboard: printable characters, Backspace to edit, Esc to start over,
-// Enter to end. Other keys are ignored. The line lives in a static buffer until the next call.
-std::string_view edit_line() {
-    static char line[kMaxLine];
-    std::size_t length = 0;
+// A byte that continues a UTF-8 character: it takes no cell of its own.
+bool continues_character(std::uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// The line being typed, in a static buffer until the next line starts.
+struct LineBuffer {
+    char bytes[kMaxLine];
+    std::size_t length;
+    bool overflowed; // more was typed than the buffer holds
+};
+
+// Removes the last character (all of its bytes) and its cell.
+void erase_character(LineBuffer& line, screen::TextScreen& text) {
+    if (line.length == 0) return;
+    while (line.length > 1 && continues_character(static_cast<std::uint8_t>(line.bytes[line.length - 1]))) --line.length;
+    --line.length;
+    text.write("\b \b");
+}
+
+// Printable ASCII is echoed as typed; a character beyond ASCII, which the text screen cannot
+// show, is echoed as one '?' and kept byte for byte.
+void add_byte(LineBuffer& line, screen::TextScreen& text, std::uint8_t c) {
+    if (line.length == kMaxLine) {
+        line.overflowed = true;
+        return;
+    }
+    line.bytes[line.length++] = static_cast<char>(c);
+    if (c < 0x80) text.put_char(static_cast<char>(c));
+    else if (!continues_character(c)) text.put_char('?');
+}
+
+struct EditedLine {
+    std::string_view text;
+    bool cancelled;  // Esc on an empty line, where the caller allows it
+    bool overflowed;
+};
+
+// One echoed line from the keyboard: printable characters, Backspace to edit, Esc to start over
+// (or, on an empty line and when esc_cancels, to give up), Enter to end. Other keys are ignored.
+EditedLine edit_line(bool esc_cancels) {
+    static LineBuffer line;
+    line.length = 0;
+    line.overflowed = false;
     auto& backend = screen::console_backend();
     auto& text = backend.screen();
     for (;;) {
         const std::uint8_t c = key::character(backend.read_key());
         if (c == '\r' || c == '\n') {
             text.write("\n");
-            return {line, length};
+            return {{line.bytes, line.length}, false, line.overflowed};
         }
+        if (c == 0x1B && line.length == 0 && !line.overflowed && esc_cancels) return {{}, true, false};
         if (c == '\b' || c == 0x7F) {
-            if (length > 0) {
-                --length;
-                text.write("\b \b");
-            }
+            erase_character(line, text);
         } else if (c == 0x1B) {
-            for (; length > 0; --length) text.write("\b \b");
-        } else if (c >= 0x20 && c < 0x7F && length < kMaxLine) {
-            line[length++] = static_cast<char>(c);
-            text.put_char(static_cast<char>(c));
+            while (line.length > 0) erase_character(line, text);
+            line.overflowed = false;
+        } else if (c >= 0x20 && c != 0x7F) {
+            add_byte(line, text, c);
         }
     }
 }
@@ -62,6 +97,15 @@ Field convert_word(std::string_view line, char* destination, std::size_t size) {
     }
     destination[n] = '\0';
     return Field::converted;
+}
+
+Field convert_name(std::string_view line, char* destination, std::size_t size) {
+    std::size_t i = skip_space(line);
+    if (i == line.size()) return Field::blank;
+    std::size_t end = i;
+    while (end < line.size() && !is_space(line[end])) ++end;
+    if (end - i + 1 > size) return Field::too_long;
+    return convert_word(line, destination, size);
 }
 
 Field convert_hex(std::string_view line, std::uint16_t& destination) {
@@ -89,12 +133,25 @@ Field convert_hex(std::string_view line, std::uint16_t& destination) {
 namespace jex {
 
 void read_input_word(char* destination, std::size_t size) {
-    while (line_input::convert_word(line_input::edit_line(), destination, size) == line_input::Field::blank) {
+    while (line_input::convert_word(line_input::edit_line(false).text, destination, size) == line_input::Field::blank) {
     }
 }
 
 void read_input_hex(std::uint16_t& destination) {
-    while (line_input::convert_hex(line_input::edit_line(), destination) == line_input::Field::blank) {
+    while (line_input::convert_hex(line_input::edit_line(false).text, destination) == line_input::Field::blank) {
+    }
+}
+
+NameInput read_input_name(char* destination, std::size_t size) {
+    for (;;) {
+        const line_input::EditedLine line = line_input::edit_line(true);
+        if (line.cancelled) return NameInput::cancelled;
+        if (line.overflowed) return NameInput::too_long;
+        switch (line_input::convert_name(line.text, destination, size)) {
+        case line_input::Field::blank: continue;
+        case line_input::Field::too_long: return NameInput::too_long;
+        default: return NameInput::entered;
+        }
     }
 }
 

@@ -32,7 +32,7 @@ constexpr std::array<MenuEntry, 7> kMenu = {{
 void draw_menu() {
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0\n\n");
-    print_formatted("\t\t\tservice program for the 16-channel board\n");
+    print_formatted("\t\t\tservice program for the %d-channel board\n", board_config.channel_count);
     print_formatted("\t\t\tchoose a test with its function key\n\n");
     print_formatted("\t\t\tF1  - reset test\n");
     print_formatted("\t\t\tF2  - address counting test\n");
@@ -54,7 +54,7 @@ void main_menu() {
         for (const auto& entry : kMenu) {
             if (entry.key != k) continue;
             entry.action();
-            if (entry.wait_for_key) read_char();
+            if (entry.wait_for_key) wait_for_any_key();
             break;
         }
     }

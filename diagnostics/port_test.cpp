@@ -39,10 +39,10 @@ void print_choices() {
     print_formatted("8 - exit\n");
 }
 
-// Anything but 1..8 is dropped silently; an extended key's two codes fall outside that range.
+// Anything but 1..8 is dropped silently, extended keys included (they have no character).
 int read_choice() {
     for (;;) {
-        int c = read_char();
+        int c = read_keystroke_char();
         if (c >= '1' && c <= '8') return c;
     }
 }

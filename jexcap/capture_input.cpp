@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "analyzer/analyzer_state.h"
 
@@ -12,6 +13,11 @@ bool read_capture(const std::string& path, CaptureImage& image, std::string& err
     // One byte more than a capture, to tell a longer file from an exact one.
     static std::uint8_t probe[jex::capture::kFileSize + 1];
     std::size_t size = 0;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": is a directory, not a file";
+        return false;
+    }
     if (jex::capture::read_file_prefix(path.c_str(), probe, sizeof probe, size) != jex::capture::FileResult::ok) {
         error = path + ": cannot open";
         return false;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "jexcap/commands.h"
+#include "jexcap/messages.h"
+#include "jexcap/plot_command.h"
 
 namespace jexcap {
 namespace {
@@ -22,12 +24,30 @@ Commands:
                                 sr is a session file that sigrok tools and PulseView open
       --all                     all 8192 samples (default: the valid range)
       --channels 8|16           channels written (default 16)
-  import IN.vcd -o FILE --period US [--trigger TIME]
-                                sample a VCD every US microseconds into a capture file
-      --trigger TIME            the time, in microseconds on the VCD's time axis, of buffer
-                                index 4094 (clock 0). Default: the VCD's first timestamp plus
-                                4094 periods, so the dump's start lands on buffer index 0.
-                                The valid range is the samples inside the dump's time span.
+  import IN -o FILE [--period US] [--trigger TIME]
+                                bring a VCD, a session file (.sr) or a CSV of ours into a
+                                capture file; the format is told by the content; IN "-" is
+                                standard input (VCD and CSV)
+      --period US               sample every US microseconds; needed for a VCD; a session is
+                                sampled at its own rate unless given
+      --trigger TIME            the time, in microseconds on the input's time axis, of buffer
+                                index 4094 (clock 0). Default: the input's first time plus
+                                4094 periods, so its start lands on buffer index 0.
+                                The valid range is the samples inside the input's time span.
+                                A CSV's rows keep their clock numbers (no --trigger); its
+                                period is the time column's unless --period is given.
+  plot FILE -o OUT.svg|OUT.png  draw the capture as a picture (see 'jexcap plot --help')
+      --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
+      --channels LIST           e.g. 0-7,10 (default 0-15)
+      --width PX --title TEXT   picture width (default 1200) and title line
+      -P STACK [-A ANNOTATIONS] decoder annotations as boxes under their channels
+  decode FILE -P STACK [-A ANNOTATIONS] [--samples]
+                                print the protocol annotations of the valid range, one a line,
+                                as sigrok-cli -P STACK -A ANNOTATIONS prints them
+      -P STACK                  decoders in sigrok-cli's syntax, channels D0..D15:
+                                uart:rx=D4:baudrate=115200; stack with commas or more -P
+      -A ANNOTATIONS            decoder=class:row,... to show (default: all)
+      --samples                 start each line with the clock number and time (us)
 
 Options:
   -o, --output OUT              output file; "-" is standard output
@@ -35,7 +55,8 @@ Options:
       --version                 show the version and exit
 
 Outputs are written to a temporary file and renamed into place: a failed run leaves no
-partial file. Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
+partial file. Work that takes more than a second shows its progress on a terminal.
+Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
 )";
 
 struct Arguments {
@@ -46,10 +67,13 @@ struct Arguments {
     double period_us = 0.0;
     bool has_period = false, has_trigger = false;
     double trigger_us = 0.0;
+    std::string stack, annotations;
+    bool samples = false;
 };
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "jexcap: %s\nTry 'jexcap --help'.\n", message.c_str());
+    report(message);
+    std::fputs("Try 'jexcap --help'.\n", stderr);
     return kExitUsage;
 }
 
@@ -94,6 +118,14 @@ int parse_option(std::string_view arg, int& i, int argc, char** argv, Arguments&
     } else if (option_value(arg, "--trigger", i, argc, argv, value)) {
         if (!parse_number(value, a.trigger_us)) return usage("--trigger takes a time in microseconds");
         a.has_trigger = true;
+    } else if (option_value(arg, "-P", i, argc, argv, value)) {
+        if (missing()) return usage("-P needs a decoder stack");
+        a.stack += (a.stack.empty() ? "" : ",") + value;
+    } else if (option_value(arg, "-A", i, argc, argv, value)) {
+        if (missing()) return usage("-A needs annotations");
+        a.annotations += (a.annotations.empty() ? "" : ",") + value;
+    } else if (arg == "--samples") {
+        a.samples = true;
     } else if (arg == "--all") {
         a.all = true;
     } else {
@@ -148,10 +180,14 @@ int dispatch(const Arguments& a) {
         return run_export(a.positional[1], a.output, format, a.all, a.channels);
     }
     if (command == "import") {
-        if (operands != 1) return usage("import takes one VCD file");
+        if (operands != 1) return usage("import takes one input file (or - for standard input)");
         if (a.output.empty()) return usage("import needs -o FILE");
-        if (!a.has_period) return usage("import needs --period US");
-        return run_import(a.positional[1], a.output, a.period_us, a.has_trigger, a.trigger_us);
+        return run_import(a.positional[1], a.output, {a.has_period, a.period_us, a.has_trigger, a.trigger_us});
+    }
+    if (command == "decode") {
+        if (operands != 1) return usage("decode takes one capture file");
+        if (a.stack.empty()) return usage("decode needs -P STACK");
+        return run_decode(a.positional[1], a.stack, a.annotations, a.channels, a.samples);
     }
     return usage("unknown command '" + command + "'");
 }
@@ -159,6 +195,8 @@ int dispatch(const Arguments& a) {
 } // namespace
 
 int run(int argc, char** argv) {
+    // plot has options of its own.
+    if (argc >= 2 && std::string_view(argv[1]) == "plot") return run_plot(argc - 2, argv + 2);
     Arguments arguments;
     if (int status = parse(argc, argv, arguments); status >= 0) return status;
     if (arguments.positional.empty()) return usage("no command given");

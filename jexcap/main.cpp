@@ -1,3 +1,13 @@
-#include "jexcap/cli.h"
+#include <new>
 
-int main(int argc, char** argv) { return jexcap::run(argc, argv); }
+#include "jexcap/cli.h"
+#include "jexcap/messages.h"
+
+int main(int argc, char** argv) {
+    try {
+        return jexcap::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Readers bound what they keep; this is the last word should the machine still run out.
+        return jexcap::bad_input("out of memory");
+    }
+}

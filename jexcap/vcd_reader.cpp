@@ -1,47 +1,14 @@
 #include "jexcap/vcd_reader.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <unordered_map>
+#include <cstring>
+
+#include "jexcap/channel_map.h"
+#include "jexcap/messages.h"
+#include "jexcap/signal_table.h"
+#include "jexcap/vcd_tokens.h"
 
 namespace jexcap {
 namespace {
-
-struct Signal {
-    std::string id;
-    std::string name;
-    int width;
-    bool real;              // a real number: known, but no channel
-    int first_channel = -1; // -1: not mapped
-};
-
-class Tokens {
-public:
-    explicit Tokens(std::string_view text) : text_(text) {}
-    // The next white-space separated token; empty at the end.
-    std::string_view next() {
-        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
-        std::size_t start = at_;
-        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
-        return text_.substr(start, at_ - start);
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
-
-// Collects the tokens of a section up to its $end; false when the text ends first.
-bool section(Tokens& tokens, std::vector<std::string_view>& words, std::string_view keyword, std::string& error) {
-    words.clear();
-    for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
-        if (token == "$end") return true;
-        words.push_back(token);
-    }
-    error = "truncated: " + std::string(keyword) + " has no $end";
-    return false;
-}
 
 bool parse_count(std::string_view digits, std::uint64_t limit, std::uint64_t& value) {
     if (digits.empty()) return false;
@@ -55,201 +22,228 @@ bool parse_count(std::string_view digits, std::uint64_t limit, std::uint64_t& va
     return true;
 }
 
+bool all_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // "1 ns", "10ps", "100 us": the unit in microseconds.
-bool parse_timescale(const std::vector<std::string_view>& words, double& tick_us, std::string& error) {
-    std::string joined;
-    for (auto w : words) joined += w;
+bool parse_timescale(const std::string& joined, double& tick_us, std::string& error) {
     std::size_t digits = 0;
-    while (digits < joined.size() && std::isdigit(static_cast<unsigned char>(joined[digits]))) ++digits;
-    const std::string number = joined.substr(0, digits);
-    const std::string unit = joined.substr(digits);
+    while (digits < joined.size() && joined[digits] >= '0' && joined[digits] <= '9') ++digits;
+    const std::string_view number = std::string_view(joined).substr(0, digits);
+    const std::string_view unit = std::string_view(joined).substr(digits);
     static const std::pair<const char*, double> kUnits[] = {{"s", 1e6},   {"ms", 1e3},  {"us", 1.0},
                                                              {"ns", 1e-3}, {"ps", 1e-6}, {"fs", 1e-9}};
-    if (number == "1" || number == "10" || number == "100") {
-        for (const auto& [name, us] : kUnits) {
-            if (unit == name) {
-                tick_us = std::stod(number) * us;
+    const double magnitude = number == "1" ? 1.0 : number == "10" ? 10.0 : number == "100" ? 100.0 : 0.0;
+    for (const auto& [name, us] : kUnits) {
+        if (magnitude > 0.0 && unit == name) {
+            tick_us = magnitude * us;
+            return true;
+        }
+    }
+    error = "unsupported $timescale " + excerpt(joined) + " (1, 10 or 100 of s, ms, us, ns, ps or fs)";
+    return false;
+}
+
+// A short copy of a word, its start or its end, that the next read of the buffer would move.
+struct Kept {
+    char bytes[48];
+    std::size_t size;
+    explicit Kept(std::string_view word, bool end = false) : size(std::min(word.size(), sizeof bytes)) {
+        const std::size_t at = end ? word.size() - size : 0;
+        std::memcpy(bytes, word.data() + at, size);
+    }
+    std::string_view view() const { return {bytes, size}; }
+};
+
+class VcdReader {
+public:
+    VcdReader(Input& input, ChangeSink& sink, std::vector<std::string>& notes, std::string& error)
+        : tokens_(input), sink_(sink), notes_(notes), error_(error) {}
+
+    bool run() {
+        if (!header()) return false;
+        if (tick_us_ == 0.0) return fail("no $timescale in the header");
+        if (signals_.size() == 0) return fail("no $var: the dump has no signals");
+        channels_.finish(signals_, notes_);
+        return changes();
+    }
+
+private:
+    bool fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+    // A word missing: the input ended, or could not be read.
+    bool ended(const std::string& what) { return fail(tokens_.error().empty() ? "truncated: " + what : tokens_.error()); }
+
+    bool header() {
+        for (bool first = true;; first = false) {
+            const std::string_view token = tokens_.next();
+            if (token.empty()) return ended("the header has no $enddefinitions");
+            if (token.front() == '#' && !first) return fail("the header has no $enddefinitions before " + excerpt(token));
+            if (token.front() != '$')
+                return fail(first ? "not a VCD file: it begins with " + excerpt(token)
+                                  : "unexpected " + excerpt(token) + " in the header");
+            const std::string keyword(Kept(token).view());
+            if (keyword == "$var") {
+                if (!var()) return false;
+            } else if (keyword == "$timescale") {
+                if (!timescale()) return false;
+            } else if (!skip_section(keyword)) {
+                return false;
+            } else if (keyword == "$enddefinitions") {
                 return true;
             }
         }
     }
-    error = "unsupported $timescale '" + joined + "'";
-    return false;
-}
 
-bool parse_var(const std::vector<std::string_view>& words, std::vector<Signal>& signals, std::string& error) {
-    std::uint64_t width = 0;
-    if (words.size() < 4 || !parse_count(words[1], 1u << 20, width) || width == 0) {
-        error = "malformed $var";
-        return false;
+    bool skip_section(const std::string& keyword) {
+        for (std::string_view token = tokens_.next(); !token.empty(); token = tokens_.next())
+            if (token == "$end") return true;
+        return ended(keyword + " has no $end");
     }
-    // A second $var with the same identifier is the same signal under another name.
-    for (const Signal& s : signals)
-        if (s.id == words[2]) return true;
-    const bool real = words[0] == "real" || words[0] == "realtime";
-    signals.push_back({std::string(words[2]), std::string(words[3]), static_cast<int>(width), real});
-    return true;
-}
 
-// The number a name ends with, or -1.
-int trailing_number(const std::string& name) {
-    std::size_t start = name.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
-    if (start == name.size() || name.size() - start > 2) return -1;
-    return std::stoi(name.substr(start));
-}
-
-bool map_by_name(std::vector<Signal>& signals) {
-    std::uint32_t used = 0;
-    for (const Signal& s : signals) {
-        if (s.real) continue;
-        const int n = trailing_number(s.name);
-        if (s.width != 1 || n < 0 || n > 15 || (used & (1u << n))) return false;
-        used |= 1u << n;
-    }
-    for (Signal& s : signals)
-        if (!s.real) s.first_channel = trailing_number(s.name);
-    return true;
-}
-
-void map_channels(std::vector<Signal>& signals, std::vector<std::string>& notes) {
-    if (map_by_name(signals)) return;
-    int next = 0;
-    for (Signal& s : signals) {
-        if (s.real) continue;
-        if (next >= 16) {
-            notes.push_back("signal '" + s.name + "' left out: all 16 channels are taken");
-            continue;
+    bool timescale() {
+        std::string joined;
+        for (std::string_view token = tokens_.next(); !token.empty(); token = tokens_.next()) {
+            if (token == "$end") return parse_timescale(joined, tick_us_, error_);
+            if (joined.size() < 64) joined += token.substr(0, 64);
         }
-        if (next + s.width > 16) notes.push_back("signal '" + s.name + "' cut to the channels left");
-        s.first_channel = next;
-        next = std::min(16, next + s.width);
-    }
-}
-
-} // namespace
-
-namespace {
-
-struct Reader {
-    Reader(std::string_view text, VcdDump& out, std::string& message) : tokens(text), dump(out), error(message) {}
-
-    Tokens tokens;
-    VcdDump& dump;
-    std::string& error;
-    std::vector<Signal> signals;
-    std::unordered_map<std::string, std::size_t> by_id;
-    std::vector<std::string_view> words;
-    std::uint64_t time = 0;
-    bool timed = false; // a timestamp has been seen
-    std::uint16_t word = 0;
-
-    bool fail(std::string message) {
-        error = std::move(message);
-        return false;
+        return ended("$timescale has no $end");
     }
 
-    bool header() {
-        for (std::string_view token = tokens.next();; token = tokens.next()) {
-            if (token.empty()) return fail("truncated: no $enddefinitions");
-            if (token.front() != '$') return fail("unexpected '" + std::string(token) + "' in the header");
-            if (!section(tokens, words, token, error)) return false;
-            if (token == "$enddefinitions") return true;
-            if (token == "$timescale" && !parse_timescale(words, dump.tick_us, error)) return false;
-            if (token == "$var" && !parse_var(words, signals, error)) return false;
-        }
+    // $var type width id name [range] $end
+    bool var() {
+        std::string* const words[] = {&type_, &width_, &id_, &name_};
+        std::size_t count = 0;
+        std::string_view token = tokens_.next();
+        for (; !token.empty() && token != "$end"; token = tokens_.next())
+            if (count < 4) words[count++]->assign(token);
+        if (token.empty()) return ended("$var has no $end");
+        if (count < 4 || !all_digits(width_) || width_.find_first_not_of('0') == std::string::npos)
+            return fail("malformed $var: it needs a type, a width of at least 1, an identifier and a name");
+        std::uint64_t width = 0;
+        if (!parse_count(width_, static_cast<std::uint64_t>(kVcdLimits.max_width), width))
+            return fail("$var " + excerpt(name_) + " is " + width_.substr(0, 24) + " bits wide, over the limit of " +
+                        std::to_string(kVcdLimits.max_width));
+        return declare(static_cast<int>(width));
     }
 
-    void record() {
-        if (!dump.times.empty() && dump.times.back() == time)
-            dump.words.back() = word;
-        else {
-            dump.times.push_back(time);
-            dump.words.push_back(word);
-        }
+    bool declare(int width) {
+        if (id_.size() > kVcdLimits.max_id_length)
+            return fail("identifier of $var " + excerpt(name_) + " is longer than " + std::to_string(kVcdLimits.max_id_length) +
+                        " bytes");
+        // A second $var with the same identifier is the same signal under another name.
+        if (signals_.find(id_)) return true;
+        if (signals_.size() >= kVcdLimits.max_signals)
+            return fail("more than " + std::to_string(kVcdLimits.max_signals) + " signals declared");
+        const bool real = type_ == "real" || type_ == "realtime";
+        const int channel = channels_.declare(signals_.size(), name_, width, real);
+        signals_.add(id_, {width, static_cast<std::int8_t>(channel), real});
+        return true;
     }
 
     bool timestamp(std::string_view digits) {
         std::uint64_t t = 0;
-        if (!parse_count(digits, kMaxTimestamp, t)) return fail("bad or too large timestamp '#" + std::string(digits) + "'");
-        if (timed && t < time) return fail("timestamps go backwards at #" + std::string(digits));
-        if (timed && t != time) record();
-        time = t;
-        timed = true;
-        return true;
-    }
-
-    const Signal* lookup(std::string_view id) {
-        auto found = by_id.find(std::string(id));
-        if (found == by_id.end()) {
-            fail("unknown identifier '" + std::string(id) + "'");
-            return nullptr;
+        if (!parse_count(digits, static_cast<std::uint64_t>(kVcdLimits.max_timestamp), t))
+            return fail("bad or too large timestamp " + excerpt(std::string("#") + std::string(digits.substr(0, 48))));
+        const auto at = static_cast<std::int64_t>(t);
+        if (!timed_) {
+            sink_.start(tick_us_, at);
+            timed_ = true;
+        } else if (at < time_) {
+            return fail("timestamps go backwards at " + excerpt("#" + std::string(digits.substr(0, 48))));
+        } else if (at > time_) {
+            sink_.hold(word_, at);
         }
-        return &signals[found->second];
+        time_ = at;
+        return true;
     }
 
     // Bits from the lowest: the last character of value is bit 0.
     void set_bits(const Signal& s, std::string_view value) {
-        if (s.first_channel < 0) return;
         for (int bit = 0; bit < s.width && s.first_channel + bit < 16; ++bit) {
-            const bool high = bit < static_cast<int>(value.size()) && value[value.size() - 1 - static_cast<std::size_t>(bit)] == '1';
+            const auto from_end = static_cast<std::size_t>(bit);
+            const bool high = from_end < value.size() && value[value.size() - 1 - from_end] == '1';
             const auto mask = static_cast<std::uint16_t>(1u << (s.first_channel + bit));
-            word = static_cast<std::uint16_t>(high ? (word | mask) : (word & ~mask));
+            word_ = static_cast<std::uint16_t>(high ? (word_ | mask) : (word_ & ~mask));
         }
     }
 
+    const Signal* lookup(std::string_view id) {
+        const Signal* s = signals_.find(id);
+        if (!s) fail("unknown identifier " + excerpt(id));
+        return s;
+    }
+
+    bool vector_change(std::string_view token, char kind) {
+        const Kept shown(token), lowest(token.substr(1), true);
+        const std::string_view id = tokens_.next();
+        if (id.empty()) return ended("value " + excerpt(shown.view()) + " has no identifier");
+        const Signal* s = lookup(id);
+        if (!s) return false;
+        if (kind == 'b' && s->first_channel >= 0) set_bits(*s, lowest.view());
+        return true;
+    }
+
     bool value_change(std::string_view token) {
-        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(token.front())));
-        if (kind == 'b' || kind == 'r') {
-            std::string_view id = tokens.next();
-            if (id.empty()) return fail("truncated: value '" + std::string(token) + "' has no identifier");
-            const Signal* s = lookup(id);
-            if (!s) return false;
-            if (kind == 'b') set_bits(*s, token.substr(1));
-            return true;
-        }
-        if (std::string_view("01xz").find(kind) == std::string_view::npos)
-            return fail("unexpected '" + std::string(token) + "' in the value changes");
-        if (token.size() < 2) return fail("value '" + std::string(token) + "' has no identifier");
+        const char kind = token.front() == 'B' ? 'b' : token.front() == 'R' ? 'r' : token.front() == 'X' ? 'x'
+                          : token.front() == 'Z' ? 'z' : token.front();
+        if (kind == 'b' || kind == 'r') return vector_change(token, kind);
+        if (kind != '0' && kind != '1' && kind != 'x' && kind != 'z')
+            return fail("unexpected " + excerpt(token) + " in the value changes");
+        if (token.size() < 2) return fail("value " + excerpt(token) + " has no identifier");
         const Signal* s = lookup(token.substr(1));
         if (!s) return false;
-        set_bits(*s, kind == '1' ? "1" : "0");
+        if (s->first_channel >= 0) set_bits(*s, kind == '1' ? "1" : "0");
         return true;
     }
 
     bool changes() {
-        for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
+        std::string_view token;
+        for (token = tokens_.next(); !token.empty(); token = tokens_.next()) {
             if (token.front() == '#') {
                 if (!timestamp(token.substr(1))) return false;
             } else if (token == "$comment") {
-                if (!section(tokens, words, token, error)) return false;
+                if (!skip_section("$comment")) return false;
             } else if (token.front() == '$') {
                 continue; // $dumpvars, $dumpall, $dumpon, $dumpoff and their $end
             } else if (!value_change(token)) {
                 return false;
             }
         }
-        if (!timed && dump.times.empty()) return fail("no timestamps: the dump holds no time");
-        record();
+        if (!tokens_.error().empty()) return fail(tokens_.error());
+        if (!timed_) return fail("no timestamps: the dump holds no time");
+        sink_.finish(word_, time_);
         return true;
     }
 
-    bool run() {
-        dump = VcdDump{};
-        if (!header()) return false;
-        if (dump.tick_us == 0.0) return fail("no $timescale");
-        map_channels(signals, dump.notes);
-        for (std::size_t i = 0; i < signals.size(); ++i) by_id.emplace(signals[i].id, i);
-        if (signals.empty()) return fail("no $var: the dump has no signals");
-        return changes();
-    }
+    VcdTokens tokens_;
+    ChangeSink& sink_;
+    std::vector<std::string>& notes_;
+    std::string& error_;
+    SignalTable signals_;
+    ChannelMap channels_;
+    std::string type_, width_, id_, name_;
+    double tick_us_ = 0.0;
+    std::int64_t time_ = 0;
+    bool timed_ = false; // a timestamp has been seen
+    std::uint16_t word_ = 0;
 };
 
 } // namespace
 
-bool read_vcd(std::string_view text, VcdDump& dump, std::string& error) {
-    Reader reader(text, dump, error);
-    return reader.run();
+bool read_vcd(Input& input, ChangeSink& sink, std::vector<std::string>& notes, std::string& error) {
+    return VcdReader(input, sink, notes, error).run();
+}
+
+bool read_vcd(std::string_view text, ChangeSink& sink, std::vector<std::string>& notes, std::string& error) {
+    MemoryInput input(text, kInputCapacity);
+    return read_vcd(input, sink, notes, error);
 }
 
 } // namespace jexcap

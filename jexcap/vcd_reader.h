@@ -1,25 +1,28 @@
 #pragma once
-// Reads a value change dump into a list of channel words, one per timestamp.
+// Reads a value change dump in one pass and hands each channel word on as time advances.
+// Channels follow ChannelMap; unknown states (x, z) read 0.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jexcap/input.h"
+#include "jexcap/sampler.h"
+
 namespace jexcap {
 
-struct VcdDump {
-    double tick_us = 0.0;               // one time unit of the file, in microseconds
-    std::vector<std::uint64_t> times;   // strictly increasing
-    std::vector<std::uint16_t> words;   // the 16 channels after the changes at times[i]
-    std::vector<std::string> notes;     // what the reader left out (signals beyond channel 15)
+struct VcdLimits {
+    std::int64_t max_timestamp = 1ll << 62; // far beyond any real dump, and small enough to compute with
+    int max_width = 1 << 20;                // bits of one vector
+    std::size_t max_signals = 10'000'000;
+    std::size_t max_id_length = 1024;
 };
+constexpr VcdLimits kVcdLimits{};
 
-// Channels: when every signal is one bit wide and named with a distinct number 0..15 at its end
-// (D4, ch12, probe_3), the number is the channel; otherwise signals take channels in the order
-// they are declared, a vector one channel per bit from its lowest. Unknown states (x, z) read 0.
-bool read_vcd(std::string_view text, VcdDump& dump, std::string& error);
+// notes: what the reader left out (signals beyond channel 15), one line each.
+bool read_vcd(Input& input, ChangeSink& sink, std::vector<std::string>& notes, std::string& error);
 
-// Largest timestamp accepted; far beyond any real dump, and small enough to compute with.
-constexpr std::uint64_t kMaxTimestamp = 1ull << 62;
+// The same over bytes in memory.
+bool read_vcd(std::string_view text, ChangeSink& sink, std::vector<std::string>& notes, std::string& error);
 
 } // namespace jexcap

@@ -4,8 +4,11 @@
 #include "board/port_bus.h"
 #include "console/console.h"
 
+#include "startup/privilege_hold.h"
+
 #if defined(JEXLOGIC_BOARD_HARDWARE)
 #include "platform/hardware/hardware_bus.h"
+#include "platform/hardware/privileges.h"
 #else
 #include "platform/simboard/simboard.h"
 #endif
@@ -19,11 +22,17 @@ ports::Bus& board_bus_or_floating(ports::Bus* granted) {
     static ports::FloatingBus floating;
     if (granted) return *granted;
     print_formatted("CAN NOT ACCESS BOARD PORTS - PRESS ANY KEY\n");
-    read_char();
+    wait_for_any_key();
     return floating;
 }
 } // namespace
 #endif
+
+void hold_back_privileges() {
+#if defined(JEXLOGIC_BOARD_HARDWARE)
+    hardware::suspend_privileges();
+#endif
+}
 
 void attach_board() {
 #if defined(JEXLOGIC_BOARD_HARDWARE)

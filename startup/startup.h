@@ -3,7 +3,8 @@
 // configuration is read) the board backend at the configured ports.
 namespace jex::startup {
 
-// Installs the terminal console for the rest of the run. Without a terminal on stdin and
+// Suspends any raised privilege of a hardware install (until attach_board), then installs the
+// terminal console for the rest of the run. Without a terminal on stdin and
 // stdout, prints one line on stderr and exits with status 2.
 void start_terminal(const char* program_name);
 

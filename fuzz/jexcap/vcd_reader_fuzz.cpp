@@ -1,20 +1,44 @@
-// Arbitrary text as a value change dump; what reads is sampled into a capture as import would.
+// Arbitrary text as a value change dump, read once and sampled into captures at a few periods
+// as import would; the corpus gets seeds of many signals from .ci/run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "jexcap/vcd_import.h"
+#include "jexcap/sampler.h"
 #include "jexcap/vcd_reader.h"
+
+namespace {
+
+// Hands what the reader passes on to every sampler.
+struct Samplers : jexcap::ChangeSink {
+    std::vector<jexcap::Sampler>& all;
+    explicit Samplers(std::vector<jexcap::Sampler>& samplers) : all(samplers) {}
+    void start(double tick_us, std::int64_t first) override {
+        for (auto& s : all) s.start(tick_us, first);
+    }
+    void hold(std::uint16_t word, std::int64_t until) override {
+        for (auto& s : all) s.hold(word, until);
+    }
+    void finish(std::uint16_t word, std::int64_t end) override {
+        for (auto& s : all) s.finish(word, end);
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    jexcap::VcdDump dump;
+    static jexcap::CaptureImage images[3];
+    std::vector<jexcap::Sampler> samplers;
+    samplers.emplace_back(jexcap::ImportOptions{0.8, false, 0.0}, images[0]);
+    samplers.emplace_back(jexcap::ImportOptions{1e-6, true, 12.5}, images[1]);
+    samplers.emplace_back(jexcap::ImportOptions{1e9, true, -1e9}, images[2]);
+    Samplers sink(samplers);
+    std::vector<std::string> notes;
     std::string error;
-    if (!jexcap::read_vcd(text, dump, error)) return 0;
-    static jexcap::CaptureImage image;
-    jexcap::sample_dump(dump, {0.8, false, 0.0}, image, error);
-    jexcap::sample_dump(dump, {1e-6, true, 12.5}, image, error);
-    jexcap::sample_dump(dump, {1e9, true, -1e9}, image, error);
+    if (!jexcap::read_vcd(text, sink, notes, error)) return 0;
+    for (const auto& s : samplers) s.result(error);
     return 0;
 }

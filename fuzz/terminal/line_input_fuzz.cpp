@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (buffer[i] != 0x5A || word[capacity + i] != 0x5A) std::abort();
     if (field == jex::line_input::Field::converted && std::memchr(word, 0, capacity) == nullptr) std::abort();
 
+    std::memset(buffer, 0x5A, sizeof buffer);
+    field = jex::line_input::convert_name(line, word, capacity);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (buffer[i] != 0x5A || word[capacity + i] != 0x5A) std::abort();
+    if (field == jex::line_input::Field::converted && std::memchr(word, 0, capacity) == nullptr) std::abort();
+    if (field == jex::line_input::Field::too_long && word[0] != 0x5A) std::abort(); // refused: untouched
+
     std::uint16_t value = 0xBEEF;
     field = jex::line_input::convert_hex(line, value);
     if (field != jex::line_input::Field::converted && value != 0xBEEF) std::abort();

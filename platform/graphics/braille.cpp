@@ -75,19 +75,24 @@ TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int col
     t.steps = (Surface::kWidth - l.trace_left) / l.step_width;
     const int cells = std::max(columns - t.first_column, 1);
     t.per_cell = std::max(1, (t.steps + cells - 1) / cells);
+    // The cursor is the solid line; a dashed one (a marker) is unlit two rows below its top.
     t.cursor_x = -1;
+    const int below = std::min(l.marker_y + 2, Surface::kHeight - 1);
     for (int x = l.trace_left; x < Surface::kWidth && t.cursor_x < 0; ++x)
-        if (surface.pixel(x, l.marker_y)) t.cursor_x = x;
+        if (surface.pixel(x, l.marker_y) && surface.pixel(x, below)) t.cursor_x = x;
     return t;
 }
 
-// One pixel row of a trace with the cursor line taken out (it is drawn in XOR across every
-// row below the marker row, so it flips the levels it crosses): a byte per pixel.
+// One pixel row of a trace, a byte per pixel, without the columns of vertical lines: they are
+// drawn in XOR, so they flip the levels they cross. A step's other columns tell its level.
 using PixelRow = std::array<std::uint8_t, Surface::kWidth>;
-void trace_pixels(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int y, PixelRow& row) {
+void trace_pixels(const Surface& surface, const TraceLayout& l, int y, PixelRow& row) {
     const std::uint8_t* bits = surface.bits().data() + static_cast<std::size_t>(y * Surface::kBytesPerRow);
-    for (int x = 0; x < Surface::kWidth; ++x) row[static_cast<std::size_t>(x)] = (bits[x / 8] >> (7 - x % 8)) & 1;
-    if (t.cursor_x >= 0 && y >= l.marker_y) row[static_cast<std::size_t>(t.cursor_x)] ^= 1;
+    const std::uint8_t* lines = surface.bits().data() + static_cast<std::size_t>(l.marker_y * Surface::kBytesPerRow);
+    for (int x = 0; x < Surface::kWidth; ++x) {
+        const bool line = x >= l.trace_left && ((lines[x / 8] >> (7 - x % 8)) & 1);
+        row[static_cast<std::size_t>(x)] = line ? 0 : (bits[x / 8] >> (7 - x % 8)) & 1;
+    }
 }
 
 bool steps_lit(const PixelRow& row, const TraceLayout& l, int begin, int end) {
@@ -99,8 +104,8 @@ bool steps_lit(const PixelRow& row, const TraceLayout& l, int begin, int end) {
 void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int n, int row, CellGrid& grid) {
     const int top = l.first_top + n * l.pitch;
     PixelRow high, low;
-    trace_pixels(surface, l, t, top + l.high_offset, high);
-    trace_pixels(surface, l, t, top + l.low_offset, low);
+    trace_pixels(surface, l, top + l.high_offset, high);
+    trace_pixels(surface, l, top + l.low_offset, low);
     const int cells = (t.steps + t.per_cell - 1) / t.per_cell;
     for (int cell = 0; cell < cells; ++cell) {
         std::uint8_t dots = 0;

@@ -11,7 +11,8 @@ namespace jex::graphics {
 // Where a picture keeps rows of traces, for a presenter that shows them as rows of text rather
 // than as a scaled bitmap. Row n's band starts at first_top + n * pitch; its high level is the
 // pixel row band + high_offset, its low level band + low_offset. Steps of step_width pixels run
-// from trace_left to the right edge. marker_y is a pixel row where only the cursor line is lit.
+// from trace_left to the right edge. marker_y is the top row of the vertical lines drawn over
+// the traces: the cursor runs down from it solid, other lines (a marker) are dashed.
 struct TraceLayout {
     int rows = 0; // 0: no trace rows
     int first_top = 0;

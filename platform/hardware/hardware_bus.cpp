@@ -1,8 +1,9 @@
 #include "platform/hardware/hardware_bus.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <array>
+
+#include "platform/hardware/privileges.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -46,31 +47,28 @@ private:
 
 bool request_ports(const BoardPorts& ports) {
 #if JEX_HAVE_PORT_IO
-    bool high_port = false;
+    bool needs_iopl = false;
     for (std::uint16_t port : {ports.port_a, ports.port_b, ports.port_c, ports.port_cntrl}) {
-        if (port > 0x3FF) {
-            high_port = true;
+        if (ioperm(port, 1, 1) == 0) continue;
+        // Kernels before 2.6.8 grant single ports only below 0x400 and answer EINVAL above.
+        // There the I/O privilege level is the only way, and it opens every port of the machine.
+        if (port > 0x3FF && errno == EINVAL) {
+            needs_iopl = true;
             continue;
         }
-        if (ioperm(port, 1, 1) != 0) return false;
+        return false;
     }
-    // ioperm reaches only the first 1024 ports; a card above them needs the I/O privilege level.
-    // The bus still touches nothing but the four ports.
-    return !high_port || iopl(3) == 0;
+    return !needs_iopl || iopl(3) == 0;
 #else
     (void)ports;
     return false;
 #endif
 }
 
-// A set-user-ID install needs root only for ioperm; give it up before anything else runs.
-void drop_privileges() {
-    if (geteuid() != getuid() && setuid(getuid()) != 0) _exit(1);
-}
-
 } // namespace
 
 ports::Bus* open_board_ports(const BoardPorts& ports) {
+    resume_port_privilege();
     bool granted = request_ports(ports);
     drop_privileges();
     if (!granted) return nullptr;

@@ -20,55 +20,108 @@ void hold_reset(SimBoardState& s) {
     s.post_trigger = 0;
 }
 
+// The count as its outputs show it; while a working reset is held it reads 0.
 std::uint16_t count_lines(const SimBoardState& s, std::uint16_t address) {
+    if (held_in_reset(s) && !s.faults.reset_keeps_count)
+        return 0;
     const auto count = static_cast<std::uint16_t>((s.wrapped ? 0x2000 : 0) | address);
     return static_cast<std::uint16_t>((count & s.faults.count_and) | s.faults.count_or);
 }
 
+// Lines wired together read low when either of them is driven low.
+template <std::size_t N>
+std::uint16_t wired_and(const std::uint16_t (&wired)[N], std::uint16_t word) {
+    std::uint16_t out = word;
+    for (std::size_t bit = 0; bit < N; ++bit)
+        if (wired[bit] != 0 && (word & wired[bit]) != wired[bit])
+            out = static_cast<std::uint16_t>(out & ~(1u << bit));
+    return out;
+}
+
+// The memory's own address lines for a count value.
+int memory_cell(const FaultMasks& f, std::uint16_t lines) {
+    if (f.any_bridge)
+        lines = wired_and(f.address_bridges, lines);
+    return (lines & f.memory_address_and) | f.memory_address_or;
+}
+
 // Memory address for a count value: the count's outputs, then the memory's own address lines.
 int memory_address(const SimBoardState& s, std::uint16_t address) {
-    const auto lines = static_cast<std::uint16_t>(count_lines(s, address) & kAddressMask);
-    return (lines & s.faults.memory_address_and) | s.faults.memory_address_or;
+    return memory_cell(s.faults, static_cast<std::uint16_t>(count_lines(s, address) & kAddressMask));
 }
 
 std::uint16_t data_path(const FaultMasks& f, std::uint16_t word) {
-    if (f.any_short) {
-        std::uint16_t shorted = word;
-        for (int bit = 0; bit < 16; ++bit)
-            if (f.shorts[bit] != 0 && (word & f.shorts[bit]) != f.shorts[bit])
-                shorted = static_cast<std::uint16_t>(shorted & ~(1u << bit));
-        word = shorted;
-    }
+    if (f.any_short)
+        word = wired_and(f.shorts, word);
     return static_cast<std::uint16_t>((word & f.data_and) | f.data_or);
 }
 
+// The count after one clock: a broken carry keeps every bit above it where it is.
+std::uint16_t next_count(const FaultMasks& f, std::uint16_t address) {
+    if (f.carry_broken_at < 0)
+        return static_cast<std::uint16_t>((address + 1) & kAddressMask);
+    const auto low = static_cast<std::uint16_t>((2u << f.carry_broken_at) - 1);
+    return static_cast<std::uint16_t>((address & ~low) | ((address + 1) & low));
+}
+
 void advance_count(SimBoardState& s, std::uint64_t n) {
+    const FaultMasks& f = s.faults;
+    if (f.carry_broken_at >= 0) {
+        const std::uint64_t low = (2u << f.carry_broken_at) - 1;
+        s.address = static_cast<std::uint16_t>((s.address & ~low & kAddressMask) | ((s.address + n) & low));
+        return;
+    }
     const std::uint64_t total = s.address + n;
-    if (total >= kMemoryWords)
+    const std::uint64_t wraps = total / kMemoryWords;
+    if (f.wrap_not_sticky)
+        s.wrapped = s.wrapped != ((wraps & 1) == 1);
+    else if (wraps > 0)
         s.wrapped = true;
     s.address = static_cast<std::uint16_t>(total % kMemoryWords);
 }
 
-bool writing(const SimBoardState& s) { return (s.control & ctl::WR_N) == ctl::WR_ENABLED; }
+bool writing(const SimBoardState& s) { return (control_lines(s) & ctl::WR_N) == ctl::WR_ENABLED; }
+
+void store(SimBoardState& s, int cell, std::uint16_t word) {
+    const FaultMasks& f = s.faults;
+    if (f.write_enable_dead)
+        return;
+    // A dead chip keeps whatever it held.
+    const auto kept = static_cast<std::uint16_t>(s.memory[static_cast<std::size_t>(cell)] & f.dead_bytes);
+    s.memory[static_cast<std::size_t>(cell)] = static_cast<std::uint16_t>((data_path(f, word) & ~f.dead_bytes) | kept);
+}
 
 // n clocks of one word without a trigger decision: store (a run of one word needs at most one
 // pass over the memory) and count.
 void store_and_count(SimBoardState& s, std::uint16_t word, std::uint64_t n) {
     if (writing(s)) {
-        const std::uint16_t stored = data_path(s.faults, word);
         const std::uint64_t stores = std::min<std::uint64_t>(n, kMemoryWords);
         std::uint16_t address = s.address;
         for (std::uint64_t i = 0; i < stores; ++i) {
-            s.memory[static_cast<std::size_t>(memory_address(s, address))] = stored;
-            address = static_cast<std::uint16_t>((address + 1) & kAddressMask);
+            store(s, memory_address(s, address), word);
+            address = next_count(s.faults, address);
         }
     }
     advance_count(s, n);
 }
 
 bool matches(const SimBoardState& s, std::uint16_t word) {
-    const auto seen = static_cast<std::uint8_t>(((word & 0xFF) & s.faults.trigger_and) | s.faults.trigger_or);
-    return ((seen ^ s.pattern) & ~s.xd & 0xFF) == 0;
+    const FaultMasks& f = s.faults;
+    if (f.comparator_out >= 0)
+        return f.comparator_out == 1;
+    const std::uint8_t seen = stuck(static_cast<std::uint8_t>(word & 0xFF), f.comparator_in_and, f.comparator_in_or);
+    return ((seen ^ pattern_lines(s)) & ~xd_lines(s) & 0xFF) == 0;
+}
+
+bool comparator_enabled(const SimBoardState& s) {
+    return s.faults.warmup_clocks >= 0 && s.warmup >= s.faults.warmup_clocks;
+}
+
+void fire_trigger(SimBoardState& s) {
+    s.triggered = true;
+    s.post_trigger = s.faults.post_trigger_clocks;
+    if (s.post_trigger == 0 && !s.faults.never_stops)
+        s.stopped = true;
 }
 
 void count_after_trigger(SimBoardState& s, std::uint64_t n) {
@@ -86,15 +139,14 @@ void clock_once(SimBoardState& s, std::uint16_t word) {
         count_after_trigger(s, 1);
         return;
     }
-    if (s.warmup < kWarmupClocks) {
-        ++s.warmup;
+    if (!comparator_enabled(s)) {
+        if (s.warmup < kWarmupCounterStates)  // a counter that never ends its warm-up stops counting
+            ++s.warmup;
     } else {
         const bool match = matches(s, word);
-        const bool stretch = (s.control & ctl::STCH) == ctl::STCH;
-        if (match && (!stretch || s.last_matched)) {
-            s.triggered = true;
-            s.post_trigger = kPostTriggerClocks;
-        }
+        const bool stretch = (control_lines(s) & ctl::STCH) == ctl::STCH;
+        if (match && (!stretch || s.last_matched))
+            fire_trigger(s);
         s.last_matched = match;
     }
     store_and_count(s, word, 1);
@@ -133,14 +185,17 @@ std::uint64_t run_memory_clocks(SimBoardState& s, std::uint64_t n, bool free_run
 
 } // namespace
 
-bool held_in_reset(const SimBoardState& s) { return (s.control & ctl::MR_N) == ctl::MR_HELD; }
+bool held_in_reset(const SimBoardState& s) { return (control_lines(s) & ctl::MR_N) == ctl::MR_HELD; }
 
 void latch_control_register(SimBoardState& s, std::uint8_t value) {
-    const bool trig_rose = (s.control & ctl::TRIG) == 0 && (value & ctl::TRIG) == ctl::TRIG;
+    const std::uint8_t before = control_lines(s);
+    const bool was_held = held_in_reset(s);
     s.control = value;
+    const bool trig_rose = (before & ctl::TRIG) == 0 && (control_lines(s) & ctl::TRIG) == ctl::TRIG;
     if (trig_rose)
-        s.pattern = s.xd;
-    if (held_in_reset(s))
+        s.pattern = xd_lines(s);
+    // The reset is a level: a board leaving reset (power-up holds it) leaves it cleared.
+    if (was_held || held_in_reset(s))
         hold_reset(s);
 }
 
@@ -150,12 +205,16 @@ std::uint16_t status_word(const SimBoardState& s) {
         word |= 0x8000;
     if (s.triggered)
         word |= 0x4000;
-    return word;
+    return static_cast<std::uint16_t>((word & s.faults.status_and) | s.faults.status_or);
 }
 
 std::uint16_t memory_read(const SimBoardState& s, int address) {
-    const int cell = (address & s.faults.memory_address_and) | s.faults.memory_address_or;
-    std::uint16_t word = data_path(s.faults, s.memory[static_cast<std::size_t>(cell & kAddressMask)]);
+    const FaultMasks& f = s.faults;
+    const int cell = memory_cell(f, static_cast<std::uint16_t>(address)) & kAddressMask;
+    std::uint16_t word = s.memory[static_cast<std::size_t>(cell)];
+    if (cell == f.stuck_cell)
+        word = static_cast<std::uint16_t>(f.stuck_cell_high ? word | f.stuck_cell_bit : word & ~f.stuck_cell_bit);
+    word = static_cast<std::uint16_t>(data_path(f, word) | f.dead_bytes);  // a dead chip drives nothing
     if (s.eight_channels)
         word |= 0xFF00;  // high byte of the memory not fitted
     return word;
@@ -166,14 +225,14 @@ std::uint16_t data_word(const SimBoardState& s) {
 }
 
 bool bus_from_memory(const SimBoardState& s) {
-    return (s.control & ctl::DIR) == ctl::DIR_RUN && !writing(s);
+    return (control_lines(s) & ctl::DIR) == ctl::DIR_RUN && !writing(s);
 }
 
 std::uint16_t bus_word(const SimBoardState& s, std::uint64_t t_ns) {
-    if ((s.control & ctl::DIR) == ctl::DIR) {
+    if ((control_lines(s) & ctl::DIR) == ctl::DIR) {
         // Port B drives the memory's data lines, each half while its select is low.
-        const std::uint8_t c = i8255::lines_c(s.ppi);
-        const std::uint8_t b = i8255::lines_b(s.ppi);
+        const std::uint8_t c = pins_c(s);
+        const std::uint8_t b = pins_b(s);
         const std::uint8_t low = (c & line::DATA_LOW) == 0 ? b : i8255::FLOATING;
         const std::uint8_t high = (c & line::DATA_HIGH) == 0 ? b : i8255::FLOATING;
         return static_cast<std::uint16_t>(high << 8 | low);
@@ -193,7 +252,7 @@ std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, 
     // Clocks one by one only while the trigger may fire; a word that does not match needs no
     // decision per clock.
     while (done < n && !s.triggered) {
-        if (s.warmup >= kWarmupClocks && !matches(s, word)) {
+        if (comparator_enabled(s) && !matches(s, word)) {
             store_and_count(s, word, n - done);
             s.last_matched = false;
             return n;

@@ -31,23 +31,51 @@ constexpr int kMemoryWords = 8192;
 constexpr std::uint16_t kAddressMask = 0x1FFF;
 constexpr std::uint16_t kCountMask = 0x3FFF;
 constexpr int kWarmupClocks = 5;          // comparator ignored after reset
+constexpr int kWarmupCounterStates = 8;   // the warm-up counter has three bits
 constexpr std::uint32_t kPostTriggerClocks = 4096;
 
 constexpr std::uint64_t kBusCycleNs = 1000;
 constexpr std::uint64_t kTimerPeriodNs = 54925494;  // 18.2 Hz
 constexpr std::uint64_t kTimerStealNs = 30000;
 
-// Faults reduced to masks: a stuck-low bit clears the AND mask, a stuck-high bit sets the OR mask.
+// What the count's flip-flops hold at power-up: anything. A working reset clears it before
+// anyone can read it; a reset that does not clear leaves it on show.
+constexpr std::uint16_t kPowerUpCount = 0x0A5C;
+
+// Faults reduced to what the board logic applies on its paths: a stuck-low line clears its
+// AND mask, a stuck-high line sets its OR mask.
 struct FaultMasks {
-    std::uint16_t count_and = kCountMask, count_or = 0;
-    std::uint16_t data_and = 0xFFFF, data_or = 0;
-    std::uint16_t memory_address_and = kAddressMask, memory_address_or = 0;
-    std::uint8_t trigger_and = 0xFF, trigger_or = 0;
-    std::uint8_t divider_pass = 0;  // stages that pass their input through
-    std::uint16_t shorts[16] = {};  // per data bit: the lines wired to it (AND)
-    bool any_short = false;
+    std::uint8_t pin_and[3] = {0xFF, 0xFF, 0xFF}, pin_or[3] = {};  // 8255 ports A, B, C
+    std::uint8_t control_and = 0xFF, control_or = 0;
+    std::uint8_t xd_and = 0xFF, xd_or = 0;
+    std::uint8_t pattern_and = 0xFF, pattern_or = 0;
+    std::uint8_t comparator_in_and = 0xFF, comparator_in_or = 0;
+    int comparator_out = -1;                      // -1 working, else the level it is stuck at
+    std::uint32_t post_trigger_clocks = kPostTriggerClocks;
     bool never_stops = false;
+    int warmup_clocks = kWarmupClocks;            // -1: the comparator is never enabled
+    std::uint16_t status_and = 0xFFFF, status_or = 0;
+    bool wrap_not_sticky = false;
+    bool oscillator_dead = false;
+    std::uint8_t dead_stages = 0;                 // divider stages, bit 0: /2 .. bit 4: /32
+    std::uint16_t count_and = kCountMask, count_or = 0;
+    int carry_broken_at = -1;                     // -1 none, else no carry out of this bit
+    int clocks_per_self_edge = 1;
+    std::uint16_t data_and = 0xFFFF, data_or = 0;
+    std::uint16_t shorts[16] = {};                // per data bit: the lines wired to it (AND)
+    bool any_short = false;
+    std::uint16_t memory_address_and = kAddressMask, memory_address_or = 0;
+    std::uint16_t address_bridges[13] = {};       // per address line: the lines wired to it
+    bool any_bridge = false;
+    int stuck_cell = -1;                          // address of the stuck cell, -1 none
+    std::uint16_t stuck_cell_bit = 0;
+    bool stuck_cell_high = false;
+    std::uint16_t dead_bytes = 0;                 // 0x00FF: low chip dead, 0xFF00: high chip dead
+    bool write_enable_dead = false;
     bool reset_keeps_count = false;
+    // The stop and warm-up counters' stuck bits, kept to work out their lengths.
+    std::uint16_t stop_and = 0x1FFF, stop_or = 0;
+    std::uint8_t warmup_and = 0x07, warmup_or = 0;
 };
 
 struct SimBoardState {
@@ -61,7 +89,7 @@ struct SimBoardState {
     std::uint8_t xd = 0x00;
     std::uint8_t pattern = 0x00;
 
-    std::uint16_t address = 0;    // count bits 12..0
+    std::uint16_t address = kPowerUpCount;  // count bits 12..0
     bool wrapped = false;         // count bit 13
     bool triggered = false;
     bool stopped = false;
@@ -97,7 +125,28 @@ void bus_cycle(SimBoardState& s);
 void self_edge(SimBoardState& s);
 
 // faults.cpp
-// A fault with a bit outside its range is ignored.
+// Adds a valid fault (fault_is_valid) to the masks.
 void add_fault(FaultMasks& masks, const Fault& fault);
+
+// The lines as the board sees them, stuck pins and register outputs included.
+inline std::uint8_t stuck(std::uint8_t value, std::uint8_t and_mask, std::uint8_t or_mask) {
+    return static_cast<std::uint8_t>((value & and_mask) | or_mask);
+}
+inline std::uint8_t pins_a(const SimBoardState& s) {
+    return stuck(i8255::lines_a(s.ppi), s.faults.pin_and[0], s.faults.pin_or[0]);
+}
+inline std::uint8_t pins_b(const SimBoardState& s) {
+    return stuck(i8255::lines_b(s.ppi), s.faults.pin_and[1], s.faults.pin_or[1]);
+}
+inline std::uint8_t pins_c(const SimBoardState& s) {
+    return stuck(i8255::lines_c(s.ppi), s.faults.pin_and[2], s.faults.pin_or[2]);
+}
+inline std::uint8_t control_lines(const SimBoardState& s) {
+    return stuck(s.control, s.faults.control_and, s.faults.control_or);
+}
+inline std::uint8_t xd_lines(const SimBoardState& s) { return stuck(s.xd, s.faults.xd_and, s.faults.xd_or); }
+inline std::uint8_t pattern_lines(const SimBoardState& s) {
+    return stuck(s.pattern, s.faults.pattern_and, s.faults.pattern_or);
+}
 
 } // namespace jex::simboard

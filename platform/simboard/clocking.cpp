@@ -15,7 +15,7 @@ constexpr std::uint64_t kExternalPeriodNs = 1000;
 constexpr std::uint64_t kExternalRiseNs = 500;  // the counter steps on the falling edge
 
 Source clock_source(const SimBoardState& s) {
-    const int code = s.control & ctl::CLOCK_SELECT;
+    const int code = control_lines(s) & ctl::CLOCK_SELECT;
     if (code == 0 || code == 2)
         return Source::self;
     if (code == 1)
@@ -23,15 +23,14 @@ Source clock_source(const SimBoardState& s) {
     return s.oscillator_mhz > 0.0 ? Source::oscillator : Source::none;
 }
 
-// Edges per ns of the divided oscillator for codes 7..3; a stage that passes its input
-// through takes one halving out of every output after it.
+// Edges per ns of the divided oscillator for codes 7..3 (stage 0: /2 .. stage 4: /32). The
+// stages ripple, so a dead stage silences its own output and every one after it.
 double oscillator_rate(const SimBoardState& s) {
-    const int stage = 7 - (s.control & ctl::CLOCK_SELECT);  // 0: /2 .. 4: /32
-    int halvings = 0;
-    for (int i = 0; i <= stage; ++i)
-        if ((s.faults.divider_pass & (1 << i)) == 0)
-            ++halvings;
-    return s.oscillator_mhz / 1000.0 / static_cast<double>(1 << halvings);
+    const int stage = 7 - (control_lines(s) & ctl::CLOCK_SELECT);
+    const auto feeding = static_cast<std::uint8_t>((2u << stage) - 1);
+    if (s.faults.oscillator_dead || (s.faults.dead_stages & feeding) != 0)
+        return 0.0;
+    return s.oscillator_mhz / 1000.0 / static_cast<double>(2 << stage);
 }
 
 // Edges of the free-running clock that come before t.
@@ -49,7 +48,7 @@ void advance_to(SimBoardState& s, std::uint64_t end) {
         return;
     }
     const double rate = source == Source::oscillator ? oscillator_rate(s) : 0.0;
-    const bool sampling_inputs = !bus_from_memory(s) && (s.control & ctl::DIR) == ctl::DIR_RUN;
+    const bool sampling_inputs = !bus_from_memory(s) && (control_lines(s) & ctl::DIR) == ctl::DIR_RUN;
     std::uint64_t from = s.now_ns;
     std::uint64_t edges_from = edges_before(source, rate, from);
     while (from < end && !s.stopped) {
@@ -77,7 +76,7 @@ void bus_cycle(SimBoardState& s) {
 
 void self_edge(SimBoardState& s) {
     if (clock_source(s) == Source::self)
-        run_clocks(s, s.now_ns, 1, false);
+        run_clocks(s, s.now_ns, static_cast<std::uint64_t>(s.faults.clocks_per_self_edge), false);
 }
 
 } // namespace jex::simboard

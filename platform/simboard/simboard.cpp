@@ -20,21 +20,21 @@ double usable_oscillator(float mhz) {
 
 // Port C (or the 8255 mode) changed: the board reacts to its lines' edges.
 void port_c_changed(SimBoardState& s, std::uint8_t before) {
-    const std::uint8_t after = i8255::lines_c(s.ppi);
+    const std::uint8_t after = pins_c(s);
     const auto fell = static_cast<std::uint8_t>(before & ~after);
     const auto rose = static_cast<std::uint8_t>(~before & after);
     if ((fell & line::LATCH_CONTROL) != 0)
-        latch_control_register(s, i8255::lines_a(s.ppi));
+        latch_control_register(s, pins_a(s));
     if ((fell & line::LATCH_XD) != 0)
-        s.xd = i8255::lines_a(s.ppi);
+        s.xd = pins_a(s);
     if ((rose & line::SELF) != 0)
         self_edge(s);
 }
 
 // The board drives port B with the byte whose select is low; two selects low fight, and the
-// low bits win.
+// low bits win. A stuck pin of port B sits between the board and the 8255.
 std::uint8_t board_drive_b(const SimBoardState& s) {
-    const std::uint8_t c = i8255::lines_c(s.ppi);
+    const std::uint8_t c = pins_c(s);
     const std::uint16_t data = data_word(s);
     const std::uint16_t status = status_word(s);
     unsigned value = 0xFF;
@@ -46,7 +46,7 @@ std::uint8_t board_drive_b(const SimBoardState& s) {
         value &= status & 0xFFu;
     if ((c & line::STATUS_HIGH) == 0)
         value &= status >> 8;
-    return static_cast<std::uint8_t>(value);
+    return stuck(static_cast<std::uint8_t>(value), s.faults.pin_and[1], s.faults.pin_or[1]);
 }
 
 } // namespace
@@ -70,11 +70,11 @@ void SimBoard::write(std::uint16_t address, std::uint8_t value) {
     } else if (address == s.port_b) {
         s.ppi.latch_b = value;
     } else if (address == s.port_c) {
-        const std::uint8_t before = i8255::lines_c(s.ppi);
+        const std::uint8_t before = pins_c(s);
         s.ppi.latch_c = value;
         port_c_changed(s, before);
     } else if (address == s.port_cntrl) {
-        const std::uint8_t before = i8255::lines_c(s.ppi);
+        const std::uint8_t before = pins_c(s);
         i8255::write_control(s.ppi, value);
         port_c_changed(s, before);
     }
@@ -94,16 +94,21 @@ std::uint8_t SimBoard::read(std::uint16_t address) {
 
 void SimBoard::mask_interrupts(bool masked) { state_->interrupts_masked = masked; }
 
-void SimBoard::inject(const Fault& fault) { add_fault(state_->faults, fault); }
+bool SimBoard::inject(const Fault& fault) {
+    if (!fault_is_valid(fault))
+        return false;
+    add_fault(state_->faults, fault);
+    return true;
+}
 void SimBoard::clear_faults() { state_->faults = FaultMasks{}; }
 
 std::uint64_t SimBoard::elapsed_ns() const { return state_->now_ns; }
 std::uint16_t SimBoard::status_word() const { return simboard::status_word(*state_); }
-std::uint8_t SimBoard::control_register() const { return state_->control; }
+std::uint8_t SimBoard::control_register() const { return control_lines(*state_); }
 std::uint8_t SimBoard::port_c() const { return state_->ppi.latch_c; }
 std::uint16_t SimBoard::memory_word(int address) const { return memory_read(*state_, address & kAddressMask); }
-std::uint8_t SimBoard::xd_register() const { return state_->xd; }
-std::uint8_t SimBoard::pattern_register() const { return state_->pattern; }
+std::uint8_t SimBoard::xd_register() const { return xd_lines(*state_); }
+std::uint8_t SimBoard::pattern_register() const { return pattern_lines(*state_); }
 std::uint8_t SimBoard::mode_word() const { return state_->ppi.mode; }
 std::uint64_t SimBoard::next_timer_ns() const { return state_->next_timer_ns; }
 

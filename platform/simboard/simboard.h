@@ -10,23 +10,47 @@
 
 namespace jex::simboard {
 
+// Test-only faults, at the level of the board's parts. Each names a part and, where it has
+// several, which one (index, index2) and the level a stuck line sits at (level 0 or 1).
 enum class FaultKind : std::uint8_t {
     none,
-    address_bit_stuck_low,          // bit: 0..13 of the address count (status bits 13..0)
-    address_bit_stuck_high,
-    data_bit_stuck_low,             // bit: 0..15 of the memory data path
-    data_bit_stuck_high,
-    data_bits_shorted,              // bit and bit2: the two data lines wired together (AND)
-    memory_address_line_stuck_low,  // bit: 0..12, an address line of the sample memory
-    memory_address_line_stuck_high,
-    divider_stage_stuck,            // bit: 0..4, a stage of the /2../32 divider chain passes its input through
-    trigger_bit_stuck_low,          // bit: 0..7, a comparator input stuck
-    trigger_bit_stuck_high,
-    never_stops,                    // recording never ends after the trigger
-    reset_keeps_count,              // MR* does not clear the address count
+    port_a_pin_stuck,              // index 0..7: an 8255 port A pin, as the board and the PC see it
+    port_b_pin_stuck,              // index 0..7, both directions
+    port_c_pin_stuck,              // index 0..7
+    control_bit_stuck,             // index 0..7: S0 S1 S2 STCH DIR WR* TRIG MR* at the register's output
+    xd_bit_stuck,                  // index 0..7: the XD register (the mask; the pattern is copied from it)
+    pattern_bit_stuck,             // index 0..7: the pattern register's output
+    comparator_input_stuck,        // index 0..7: a bus bit at the comparator's input
+    comparator_output_stuck,       // level 1: always "match", 0: never
+    stop_counter_bit_stuck,        // index 0..12: the post-trigger counter that ends recording
+    warmup_counter_bit_stuck,      // index 0..2: the counter that holds the comparator off after reset
+    status_bit_stuck,              // index 13..15: the status word's wrap, triggered and recording bits
+    wrap_not_sticky,               // bit 13 toggles on every wrap instead of staying set
+    oscillator_dead,
+    divider_stage_dead,            // index 0..4: the /2 stage .. the /32 stage gives no edges
+    count_bit_stuck,               // index 0..12: an output of the address count
+    count_carry_broken,            // index 0..12: no carry out of this bit of the count
+    self_counts_twice,             // every SELF rising edge clocks the board twice
+    memory_data_bit_stuck,         // index 0..15
+    memory_data_bits_shorted,      // index, index2 0..15, distinct: the two lines wired together (AND)
+    memory_address_line_stuck,     // index 0..12
+    memory_address_lines_bridged,  // index, index2 0..12, distinct: the two lines wired together (AND)
+    memory_cell_stuck,             // index: address 0..8191, index2: data bit 0..15
+    ram_chip_dead,                 // index 0: the low byte's chip, 1: the high byte's
+    write_enable_dead,             // the memory is never written
+    reset_keeps_count,             // MR* does not clear the address count
+    kind_count                     // not a fault: one past the last kind
 };
 
-struct Fault { FaultKind kind = FaultKind::none; int bit = 0; int bit2 = 0; };
+struct Fault {
+    FaultKind kind = FaultKind::none;
+    int index = 0;
+    int level = 0;
+    int index2 = 0;
+};
+
+// Whether a fault names an existing part, bit and level (and, for pairs, two distinct ones).
+bool fault_is_valid(const Fault& fault);
 
 struct SimBoardState;
 
@@ -40,7 +64,9 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint8_t read(std::uint16_t address) override;
     void mask_interrupts(bool masked) override;
-    void inject(const Fault& fault);   // several may be active at once
+    // Several may be active at once. A fault that is not valid is refused (false) and changes
+    // nothing.
+    [[nodiscard]] bool inject(const Fault& fault);
     void clear_faults();
 
     // Observation for tests:

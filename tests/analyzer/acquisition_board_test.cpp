@@ -5,6 +5,7 @@
 
 #include "analyzer/acquisition.h"
 #include "analyzer/analyzer_state.h"
+#include "analyzer/main_menu.h"
 #include "board/board_config.h"
 #include "board/registers.h"
 #include "console/key_codes.h"
@@ -53,6 +54,9 @@ struct Capture {
     std::int16_t clocks;
 };
 
+// Readable in the test list instead of a byte dump.
+void PrintTo(const Capture& c, std::ostream* out) { *out << "code " << c.code << ", " << c.clocks << " clock(s)"; }
+
 class AcquisitionRunTest : public AcquisitionBoardTest, public ::testing::WithParamInterface<Capture> {};
 
 TEST_P(AcquisitionRunTest, EndsByItselfWithTheTriggerSampleAt4094) {
@@ -91,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, AcquisitionRunTest,
                          });
 
 TEST_F(AcquisitionBoardTest, ATriggerThatNeverFiresIsEndedByEsc) {
-    board->inject({simboard::FaultKind::trigger_bit_stuck_low, 0});
+    ASSERT_TRUE(board->inject({simboard::FaultKind::comparator_output_stuck, 0, 0}));
     console.push_key(key::Esc);
     console.key_waiting_delay = 20000; // the user waits a while, then gives up
     acquire(0x00FF, 0x00FE, 7);        // needs bit 0 high: never seen
@@ -109,6 +113,29 @@ TEST_F(AcquisitionBoardTest, EscAtOnceGivesAShortRangeAndAStoppedBoard) {
     EXPECT_EQ(state.last_valid, 8190);
     EXPECT_GT(state.first_valid, 8000) << "only the clocks of one poll were recorded";
     expect_board_left_idle();
+}
+
+// A clock code from a capture file that the clock menu does not offer is never put on the
+// board: F4 asks for a clock first, and the acquisition runs (and is timed) with the one chosen.
+TEST_F(AcquisitionBoardTest, AnUnofferedClockCodeAsksForAClockBeforeAcquiring) {
+    for (std::int16_t code : {2, 9, 15}) {
+        SCOPED_TRACE(code);
+        state.clock_code = code;
+        console.screen().clear();
+        std::string clock_menu;
+        console.on_read = [&](const screen::ScriptBackend& b) {
+            if (b.keys_left() == 2) clock_menu = b.text();
+        };
+        console.push_keys({key::F4, key::F2, key::F10});
+        console.key_waiting_delay = 1 << 30; // F10 is pressed after the acquisition
+        main_menu();
+        console.on_read = nullptr;
+        EXPECT_NE(clock_menu.find("JEX LOGIC ANALYZER CLOCK SELECTION"), std::string::npos) << clock_menu;
+        EXPECT_EQ(state.clock_code, clock_code::DIV4);
+        EXPECT_FLOAT_EQ(state.sample_period, 0.1f);
+        EXPECT_EQ(state.last_valid, 8190) << "the acquisition ran to its end";
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
 }
 
 } // namespace

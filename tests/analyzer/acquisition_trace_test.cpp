@@ -1,5 +1,6 @@
 // The acquisition against a scripted bus: the arming sequence, the wait, and where each memory
 // word lands for a given final status word.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ struct Placement {
     bool esc = false; // the user ends the wait while the board still records
 };
 
+std::string placement_name(const Placement& p) {
+    char name[40];
+    std::snprintf(name, sizeof name, "status%04x%s", p.final_status, p.esc ? "_esc" : "");
+    return name;
+}
+void PrintTo(const Placement& p, std::ostream* out) { *out << placement_name(p); }
+
 class AcquisitionPlacementTest : public AcquisitionTraceTest, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(AcquisitionPlacementTest, RotatesByTheFinalAddress) {
@@ -107,7 +115,8 @@ TEST_P(AcquisitionPlacementTest, RotatesByTheFinalAddress) {
 INSTANTIATE_TEST_SUITE_P(FinalStatus, AcquisitionPlacementTest,
                          ::testing::Values(Placement{0x6123, 7900, 1, {{0x122, 8190}, {0x123, 8191}, {0x124, 0}}},
                                            Placement{0x5000, 4095, 4095, {{0, 4095}, {4095, 8190}, {4096, 8191}}},
-                                           Placement{0x8000, 8191, 8191, {{0, 8191}, {1, 0}}, true}));
+                                           Placement{0x8000, 8191, 8191, {{0, 8191}, {1, 0}}, true}),
+                         [](const auto& test) { return placement_name(test.param); });
 
 TEST_F(AcquisitionTraceTest, PrintsTriggeredOnEveryTriggeredPassAndScrolls) {
     std::vector<std::uint16_t> polls(30, 0xC000);

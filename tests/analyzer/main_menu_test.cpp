@@ -74,12 +74,18 @@ TEST_F(MainMenuTest, KeysOutsideTheTableOnlyRedrawTheMenu) {
 
 TEST_F(MainMenuTest, InfoScreenWaitsForOneKey) {
     dir.write_file(kConfigFileName, "390\n1\n40.0\n16\n");
-    run({key::F9, key::F1 /* its two read_char halves: 0 ... */});
-    // F9, then F1 as a read_char answers with 0 and leaves 0x3B pending; the menu's read_key
-    // takes F10 from the BIOS queue.
+    run({key::F9, key::F1});
+    // F9, then F1 dismisses the screen as one whole keystroke; the menu then takes F10.
     ASSERT_EQ(screens.size(), 3u);
     testing::expect_golden(screens[1], "tests/analyzer/golden/info.txt");
     EXPECT_EQ(screens[2], screens[0]);
+}
+
+TEST_F(MainMenuTest, NoticeLineNamesTheChannelCountOfTheConfiguration) {
+    dir.write_file(kConfigFileName, "390\n1\n40.0\n8\n");
+    run({});
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0].find(std::string(24, ' ') + "8 channels, 8192 samples per capture\n"), std::string::npos) << screens[0];
 }
 
 TEST_F(MainMenuTest, TriggerTextsAndClockTexts) {

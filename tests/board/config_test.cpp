@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "board/board_config.h"
+#include "console/console.h"
 #include "console/key_codes.h"
 #include "tests/support/fixtures.h"
 
@@ -29,6 +33,29 @@ TEST_F(ConfigTest, MissingFileShowsOneNoticeTakesOneKeyAndUsesDefaults) {
     EXPECT_EQ(board_config.channel_count, 16);
 }
 
+// Only a readable regular file is a configuration: a directory or a pipe (which would stop the
+// start-up until something writes to it) counts as missing, with its notice.
+TEST_F(ConfigTest, ADirectoryOrAPipeCountsAsMissing) {
+    for (const char* kind : {"directory", "pipe"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(kConfigFileName);
+        if (std::string(kind) == "directory")
+            std::filesystem::create_directory(kConfigFileName);
+        else
+            ASSERT_EQ(::mkfifo(kConfigFileName, 0666), 0);
+        board_config = {};
+        console.screen().clear();
+        console.push_keys({key::F1, key::from_char('z')});
+        ::alarm(10); // a start-up that waits on the pipe ends the test program
+        read_config();
+        ::alarm(0);
+        EXPECT_EQ(console.line(0), "CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY");
+        EXPECT_EQ(read_char(), 'z') << "F1 was taken whole: no scan code left over";
+        EXPECT_FLOAT_EQ(board_config.oscillator_mhz, 40.0f);
+        EXPECT_EQ(board_ports.port_a, 0x390);
+    }
+}
+
 struct ConfigCase {
     const char* name;
     std::string contents;
@@ -36,6 +63,8 @@ struct ConfigCase {
     float oscillator;
     int channels;
 };
+
+void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
 
 class ConfigFileTest : public ConfigTest, public ::testing::WithParamInterface<ConfigCase> {};
 

@@ -38,6 +38,8 @@ struct PrimitiveCase {
     std::uint8_t control_after;
 };
 
+void PrintTo(const PrimitiveCase& c, std::ostream* out) { *out << c.name; }
+
 class PrimitiveTraceTest : public PrimitivesTest, public ::testing::WithParamInterface<PrimitiveCase> {};
 
 TEST_P(PrimitiveTraceTest, WritesExactlyItsSequence) {

@@ -108,6 +108,29 @@ TEST_F(CaptureTest, FileMenuLeavesOnAnyOtherKeyWithoutAPrompt) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST_F(CaptureTest, FileMenuPromptOffersAWayBackAndKeepsOrRefusesNamesWhole) {
+    for (KeyCode choice : {key::F1, key::F2}) {
+        console.push_keys({choice, key::Esc});
+        analyzer::file_menu(); // back at once: no message, no further key
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    console.push_key(key::F1);
+    for (char c : std::string("caf\xC3\xA9.cap")) console.push_key(static_cast<std::uint8_t>(c) >= 0x80 ? static_cast<std::uint8_t>(c) : key::from_char(c));
+    console.push_key(key::Enter);
+    analyzer::file_menu();
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "caf\xC3\xA9.cap"), 16896u);
+
+    console.screen().clear();
+    console.push_key(key::F1);
+    console.type(std::string(127, 'n') + "x\n");
+    console.push_key(key::F1); // dismisses the message
+    analyzer::file_menu();
+    EXPECT_NE(console.text().find("FILE NAME TOO LONG - PRESS ANY KEY"), std::string::npos) << console.text();
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file under a cut name";
+}
+
 // A file shorter than a capture loads what it holds in full; everything else keeps its value.
 TEST_F(CaptureTest, ShortFilesLoadWhatTheyHoldInFull) {
     const auto image = distinct_image();

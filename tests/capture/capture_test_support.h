@@ -7,6 +7,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/capture_format.h"
+#include "board/board_config.h"
 #include "tests/support/fixtures.h"
 
 namespace jex::testing {
@@ -55,6 +56,14 @@ inline std::vector<std::uint8_t> file_of(const capture::CaptureImage& image) {
     capture::FileBytes bytes;
     capture::encode(image, bytes);
     return {bytes.begin(), bytes.end()};
+}
+
+// The file a save of the current state writes.
+inline std::vector<std::uint8_t> file_of_state() {
+    const auto& s = analyzer::state;
+    capture::CaptureImage image{board_config.oscillator_mhz, s.clock_code, s.trigger_pattern, s.trigger_mask,
+                                s.trigger_clocks, s.first_valid, s.last_valid, s.samples};
+    return file_of(image);
 }
 
 } // namespace jex::testing

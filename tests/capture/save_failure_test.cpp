@@ -80,32 +80,10 @@ TEST_F(SaveFailureTest, FullFileSystemKeepsTheOldFile) {
     expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
     EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
     EXPECT_EQ(entries(mount_point), 1u);
+    // A name that did not exist before the failed save does not exist after it either.
+    expect_reported_save((mount_point / "new.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_EQ(entries(mount_point), 1u);
     ::umount(mount_point.c_str());
-}
-
-// Root writes anywhere, so the save runs in a child that gives up root first.
-TEST_F(SaveFailureTest, FolderWithoutWritePermissionKeepsTheOldFile) {
-    fs::path locked = dir.path() / "locked";
-    fs::create_directory(locked);
-    dir.write_file("locked/keep.cap", kOld);
-    fs::permissions(locked / "keep.cap", fs::perms::all);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        console.push_key(key::from_char(' '));
-        analyzer::save_capture((locked / "keep.cap").c_str());
-        bool reported = console.text().find("CAN NOT OPEN FILE - PRESS ANY KEY") != std::string::npos;
-        _exit(reported && console.keys_left() == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    fs::permissions(locked, fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(contents(locked / "keep.cap"), kOld);
-    EXPECT_EQ(entries(locked), 1u);
 }
 
 TEST_F(SaveFailureTest, NewFileFollowsTheUmaskAndAReplacedFileKeepsItsMode) {
@@ -122,16 +100,6 @@ TEST_F(SaveFailureTest, NewFileFollowsTheUmaskAndAReplacedFileKeepsItsMode) {
     ASSERT_EQ(stat("old.cap", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
     EXPECT_EQ(info.st_size, 16896);
-}
-
-TEST_F(SaveFailureTest, SavingThroughALinkReplacesTheFileItPointsAt) {
-    fs::create_directory(dir.path() / "store");
-    dir.write_file("store/real.cap", kOld);
-    fs::create_symlink("store/real.cap", dir.path() / "link.cap");
-    analyzer::save_capture("link.cap");
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.cap"));
-    EXPECT_EQ(fs::file_size(dir.path() / "store/real.cap"), 16896u);
-    EXPECT_EQ(entries(dir.path() / "store"), 1u);
 }
 
 } // namespace

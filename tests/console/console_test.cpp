@@ -64,6 +64,63 @@ TEST_F(ConsoleOps, EscClearsTheLineBeingTyped) {
     EXPECT_EQ(console.line(0), "right");
 }
 
+// A name keeps its bytes as typed; the screen shows one '?' for a character it cannot show, and
+// Backspace takes a whole character back.
+TEST_F(ConsoleOps, NameInputKeepsEveryByteAndEditsWholeCharacters) {
+    const std::string utf8_name = "caf\xC3\xA9.cap";
+    for (char c : utf8_name) console.push_key(static_cast<std::uint8_t>(c) >= 0x80 ? static_cast<std::uint8_t>(c) : key::from_char(c));
+    console.push_key(key::Enter);
+    char name[128];
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
+    EXPECT_EQ(std::string(name), utf8_name);
+    EXPECT_EQ(console.line(0), "caf?.cap");
+
+    console.screen().clear();
+    console.type("ab");
+    console.push_keys({0x00E2, 0x0082, 0x00AC, key::Backspace}); // the euro sign, taken back
+    console.type("c\n");
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
+    EXPECT_STREQ(name, "abc");
+    EXPECT_EQ(console.line(0), "abc");
+}
+
+TEST_F(ConsoleOps, NameInputGivesUpOnEscOnAnEmptyLineAndRefusesWhatItCannotHold) {
+    char name[16] = "kept";
+    console.push_key(key::Esc);
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::cancelled);
+    console.type("\n");
+    console.push_key(key::Esc); // on the line that follows a skipped empty one
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::cancelled);
+    console.type("typo");
+    console.push_keys({key::Esc, key::Esc}); // the first clears the line, the second gives up
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::cancelled);
+    EXPECT_STREQ(name, "kept");
+
+    console.type("exactly15chars. rest\n");
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
+    EXPECT_STREQ(name, "exactly15chars.");
+    console.type("sixteen.chars.xx\n");
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::too_long);
+    EXPECT_STREQ(name, "exactly15chars.");
+    char big[256];
+    console.type(std::string(130, 'w') + "\n"); // longer than the editor's line
+    EXPECT_EQ(read_input_name(big, sizeof big), NameInput::too_long);
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(ConsoleOps, KeystrokeReadsTakeWholeKeys) {
+    console.push_keys({key::Home, key::from_char('a')});
+    EXPECT_EQ(read_keystroke_char(), 0);
+    EXPECT_EQ(read_keystroke_char(), 'a');
+    console.push_keys({key::F1, key::from_char('b')});
+    EXPECT_EQ(read_char(), 0);              // F1 split: 0x3B held back ...
+    EXPECT_EQ(read_keystroke_char(), 'b');  // ... and dropped as part of a key already taken
+    console.push_keys({0x00C3, 0x00B8, key::from_char('c')}); // "ø" as two bytes: one keystroke
+    wait_for_any_key();
+    EXPECT_EQ(read_keystroke_char(), 'c');
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
 TEST_F(ConsoleOps, HexInputKeepsTheValueWhenRejected) {
     std::uint16_t value = 0x00FF;
     console.type("xyz\n");

@@ -1,68 +1,39 @@
-// Which self-test reports which single board fault. Each fault gets a fresh simulated board,
-// started as the program starts it, and F1..F5 in menu order.
-#include <cstdio>
+// Which self-test reports which single board fault: each fault of the model on a fresh simulated
+// board, F1..F5 from the menu, at 16 and at 8 channels. Each fault must be reported by the test
+// meant for it; a fault no test can see must stay unseen, so the README's list stays true.
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/diagnostics/fault_model.h"
 #include "tests/diagnostics/self_test_runs.h"
 #include "tests/support/fixtures.h"
 
 namespace jex::testing {
 namespace {
 
-using simboard::Fault;
-using simboard::FaultKind;
-
-// One character per test, in the order reset, address, clocks, memory, trigger:
-// a letter: that test must report the fault; '-': it must not (the fault is off its path);
-// '?': not asserted, the table shows what happened.
-struct FaultRow {
-    Fault fault;
+// The faults of one kind and level at one channel count: one test case each, so that the
+// cases run in parallel without paying a process start per fault.
+struct FaultGroup {
+    int channels;
     std::string name;
-    std::string expect;
+    std::vector<const FaultRow*> rows;
 };
 
-std::string bits_label(const char* kind, int bit) { return std::string(kind) + " " + std::to_string(bit); }
-
-std::vector<FaultRow> fault_rows() {
-    std::vector<FaultRow> rows;
-    // The memory address follows the count's bits 12..0; the trigger test bounds bits 11..0, and a
-    // stuck-low bit can only lower that bound, so it shows only where the low byte is compared.
-    // The clocks test's small counts hide some bits and not others: not asserted.
-    for (int b = 0; b <= 13; ++b) {
-        std::string low = std::string("-A?") + (b <= 12 ? 'M' : '-') + (b < 8 ? 'T' : '-');
-        std::string high = std::string("RA?") + (b <= 12 ? 'M' : '-') + (b < 12 ? 'T' : '-');
-        rows.push_back({{FaultKind::address_bit_stuck_low, b, 0}, bits_label("count bit stuck 0", b), low});
-        rows.push_back({{FaultKind::address_bit_stuck_high, b, 0}, bits_label("count bit stuck 1", b), high});
-    }
-    for (int b = 0; b <= 15; ++b) {
-        // The trigger test looks only at the low byte of the data word.
-        const char* expect = b < 8 ? "---MT" : "---M-";
-        rows.push_back({{FaultKind::data_bit_stuck_low, b, 0}, bits_label("data bit stuck 0", b), expect});
-        rows.push_back({{FaultKind::data_bit_stuck_high, b, 0}, bits_label("data bit stuck 1", b), expect});
-    }
-    for (auto [a, b] : {std::pair{0, 1}, std::pair{6, 7}, std::pair{7, 8}, std::pair{3, 12}, std::pair{14, 15}})
-        rows.push_back({{FaultKind::data_bits_shorted, a, b},
-                        "data bits shorted " + std::to_string(a) + "+" + std::to_string(b), a < 8 ? "---MT" : "---M-"});
-    // The trigger test's ramp repeats every 256 words, so lines 8 and up alias equal bytes there.
-    for (int l = 0; l <= 12; ++l) {
-        const char* expect = l < 8 ? "---MT" : "---M-";
-        rows.push_back({{FaultKind::memory_address_line_stuck_low, l, 0}, bits_label("memory line stuck 0", l), expect});
-        rows.push_back({{FaultKind::memory_address_line_stuck_high, l, 0}, bits_label("memory line stuck 1", l), expect});
-    }
-    // A first stage that passes the oscillator through doubles all five counts alike, so their
-    // ratios stay right: only the absolute count, which depends on the PC's speed, would show it.
-    for (int s = 0; s <= 4; ++s)
-        rows.push_back({{FaultKind::divider_stage_stuck, s, 0}, bits_label("divider stage stuck", s), s == 0 ? "--?--" : "--C--"});
-    for (int b = 0; b <= 7; ++b) {
-        rows.push_back({{FaultKind::trigger_bit_stuck_low, b, 0}, bits_label("trigger bit stuck 0", b), "----T"});
-        rows.push_back({{FaultKind::trigger_bit_stuck_high, b, 0}, bits_label("trigger bit stuck 1", b), "----T"});
-    }
-    rows.push_back({{FaultKind::never_stops, 0, 0}, "recording never stops", "----T"});
-    // On a fresh board the count is 0 already, so F1 and F2 cannot see it; F3 starts after F2's
-    // clocks. The memory test's read pass starts 8192 clocks after its write pass: the same address.
-    rows.push_back({{FaultKind::reset_keeps_count, 0, 0}, "reset keeps count", "--C-T"});
-    return rows;
+const std::vector<FaultGroup>& groups() {
+    static const std::vector<FaultGroup> all = [] {
+        std::vector<FaultGroup> g;
+        for (int channels : {16, 8})
+            for (const FaultRow* row : fault_rows_for(channels)) {
+                const std::string name = identifier(fault_group_name(row->fault)) + "_" + std::to_string(channels) + "ch";
+                auto same = std::find_if(g.begin(), g.end(), [&](const FaultGroup& f) { return f.name == name; });
+                if (same == g.end()) same = g.insert(g.end(), {channels, name, {}});
+                same->rows.push_back(row);
+            }
+        return g;
+    }();
+    return all;
 }
 
 std::string detections(const BoardRun& run) {
@@ -71,44 +42,81 @@ std::string detections(const BoardRun& run) {
     return s;
 }
 
-class FaultTable : public ConsoleTest {};
-
-TEST_F(FaultTable, EachFaultReportedByTheTestMeantToFindIt) {
-    ASSERT_EQ(detections(run_on_fresh_board({}, console)), "-----") << "healthy board must be clean";
-    int detected = 0, total = 0;
-    std::vector<std::string> missed;
-    std::printf("%-26s reset address clocks memory trigger\n", "fault");
-    for (const FaultRow& row : fault_rows()) {
-        BoardRun run = run_on_fresh_board(row.fault, console);
+class FaultTable : public ConsoleTest, public ::testing::WithParamInterface<int> {
+protected:
+    void expect_found_as_listed(const FaultRow& row, int channels) {
+        const BoardRun run = run_on_fresh_board(row.fault, console);
+        ASSERT_TRUE(run.accepted) << row.name << ": the board refused the fault";
         const std::string got = detections(run);
-        std::printf("%-26s", row.name.c_str());
-        for (std::size_t i = 0; i < 5; ++i) std::printf(" %*s", i == 0 ? 5 : static_cast<int>(std::string(kSelfTestNames[i]).size()), run.detected[i] ? "X" : ".");
-        std::printf("\n");
-        ++total;
-        if (got != "-----") ++detected;
-        else missed.push_back(row.name);
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (row.expect[i] == '?') continue;
-            EXPECT_EQ(run.detected[i], row.expect[i] != '-')
-                << row.name << ": " << kSelfTestNames[i] << " test; expected " << row.expect << " got " << got
-                << "\n  output: " << ::testing::PrintToString(run.lines[i]);
+        const int meant_for = meant_test(row, channels);
+        if (meant_for < 0) {
+            EXPECT_EQ(got, "-----") << row.name << " is listed as unseen (" << unseen_reason(row, channels) << ")";
+            return;
         }
+        const auto meant = static_cast<std::size_t>(meant_for);
+        EXPECT_TRUE(run.detected[meant]) << row.name << ": the " << kSelfTestNames[meant] << " test misses it (reports: "
+                                         << got << ")\n  its screen: " << ::testing::PrintToString(run.lines[meant]);
     }
-    std::printf("detected %d of %d single faults (%.1f%%)\n", detected, total, 100.0 * detected / total);
-    for (const auto& name : missed) std::printf("not detected: %s\n", name.c_str());
+};
+
+TEST_P(FaultTable, EachReportedByTheTestMeantForIt) {
+    const FaultGroup& group = groups()[static_cast<std::size_t>(GetParam())];
+    board_config.channel_count = static_cast<std::int16_t>(group.channels);
+    for (const FaultRow* row : group.rows) expect_found_as_listed(*row, group.channels);
 }
 
-// A reset that keeps the count shows in the reset test as soon as anything has clocked the board.
-TEST_F(FaultTable, ResetKeepingCountShowsInResetTestAfterClocks) {
-    simboard::SimBoard board(board_config, board_ports);
-    board.inject({FaultKind::reset_keeps_count, 0, 0});
-    ports::install_bus(&board);
-    diagnostics::set_start_values();
-    set_trigger_duration_source(&diagnostics::state.trigger_clocks);
-    board_init();
-    run_self_test(SelfTest::address, console);
-    EXPECT_TRUE(reports_fault(SelfTest::reset, run_self_test(SelfTest::reset, console)));
-    ports::install_bus(&bus);
+INSTANTIATE_TEST_SUITE_P(SingleFaults, FaultTable, ::testing::Range(0, static_cast<int>(groups().size())),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return groups()[static_cast<std::size_t>(param.param)].name;
+                         });
+
+// The detection rate follows from the rows above, each of which is checked: every fault not
+// listed as unseen is found. At 16 channels 98 % of all faults; at 8 channels, where a stuck C1
+// no longer matters, 98 % of those that harm the board.
+TEST(FaultModel, AtLeast98PercentFound) {
+    for (int channels : {16, 8}) {
+        std::size_t unseen = 0, harmful = 0, harmful_unseen = 0;
+        const auto rows = fault_rows_for(channels);
+        for (const FaultRow* row : rows) {
+            const bool missed = meant_test(*row, channels) < 0;
+            unseen += missed;
+            harmful += !harmless(*row, channels);
+            harmful_unseen += missed && !harmless(*row, channels);
+        }
+        if (channels == 16) {
+            EXPECT_GE(percent(rows.size() - unseen, rows.size()), 98.0);
+        }
+        EXPECT_GE(percent(harmful - harmful_unseen, harmful), 98.0) << channels << " channels";
+    }
+}
+
+TEST(FaultModel, EveryRowIsAValidFaultWithAUniqueName) {
+    std::set<std::string> names;
+    for (const FaultRow& row : fault_model()) {
+        EXPECT_TRUE(simboard::fault_is_valid(row.fault)) << row.name;
+        EXPECT_EQ((row.meant_for < 0), (row.unseen_why != nullptr)) << row.name;
+        EXPECT_TRUE(row.unseen_8_why == nullptr || row.meant_for >= 0) << row.name;
+        EXPECT_TRUE(names.insert(identifier(row.name)).second) << "two rows named " << row.name;
+    }
+}
+
+// A fault the board does not have (bad kind, index, level or pair) is refused and nothing runs.
+class RefusedFault : public ConsoleTest {};
+
+TEST_F(RefusedFault, OutOfRangeFaultsAreNotApplied) {
+    using simboard::Fault;
+    using simboard::FaultKind;
+    for (const Fault& f : {Fault{FaultKind::kind_count}, Fault{static_cast<FaultKind>(200)},
+                           Fault{FaultKind::port_a_pin_stuck, 8, 0}, Fault{FaultKind::port_b_pin_stuck, -1, 1},
+                           Fault{FaultKind::port_c_pin_stuck, 3, 2}, Fault{FaultKind::status_bit_stuck, 12, 0},
+                           Fault{FaultKind::count_bit_stuck, 13, 1}, Fault{FaultKind::divider_stage_dead, 5},
+                           Fault{FaultKind::memory_data_bits_shorted, 3, 0, 3}, Fault{FaultKind::memory_address_lines_bridged, 12, 0, 13},
+                           Fault{FaultKind::memory_cell_stuck, 8192, 0, 0}, Fault{FaultKind::memory_cell_stuck, 5, 0, 16},
+                           Fault{FaultKind::oscillator_dead, 1}, Fault{FaultKind::ram_chip_dead, 2}}) {
+        const BoardRun run = run_on_fresh_board(f, console);
+        EXPECT_FALSE(run.accepted) << "kind " << static_cast<int>(f.kind) << " index " << f.index;
+    }
+    EXPECT_TRUE(run_on_fresh_board({}, console).accepted);
 }
 
 } // namespace

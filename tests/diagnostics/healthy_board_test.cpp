@@ -14,22 +14,27 @@ namespace {
 
 class HealthyBoard : public ConsoleTest {};
 
-TEST_F(HealthyBoard, EveryTestCleanWith16And8Channels) {
-    for (std::int16_t channels : {16, 8}) {
-        board_config.channel_count = channels;
-        BoardRun run = run_on_fresh_board({}, console);
-        EXPECT_EQ(run.lines[0], std::vector<std::string>{"RESET TEST 8000 this should read 8000 - press any key"});
-        EXPECT_EQ(run.lines[1], std::vector<std::string>{"ADDRESS TEST COMPLETE - press any key"});
-        auto counts = clock_counts(run.lines[2]);
-        EXPECT_TRUE(counts_halve(counts)) << ::testing::PrintToString(run.lines[2]);
-        EXPECT_EQ(run.lines[2].back(), "each of the above values should be half the previous - press any key");
-        EXPECT_EQ(run.lines[3], (std::vector<std::string>{"pass 1 complete", "memory test complete - press any key"}))
-            << channels << " channels";
-        EXPECT_EQ(run.lines[4], std::vector<std::string>{"trigger test complete - press any key"});
-        std::printf("%d channels: clocks test counts", channels);
-        for (long c : counts) std::printf(" %ld", c);
-        std::printf("\n");
-    }
+// At both channel counts and both port spacings, F1..F5 from the menu on a fresh board.
+TEST_F(HealthyBoard, EveryTestCleanWith16And8ChannelsAndBothPortSpacings) {
+    for (const char* spacing : {"1", "2"})
+        for (const char* channels : {"16", "8"}) {
+            const char* config[4] = {"300", spacing, "40", channels};
+            apply_config_lines(config);
+            BoardRun run = run_on_fresh_board({}, console);
+            const std::string where = std::string(channels) + " channels, spacing " + spacing;
+            EXPECT_EQ(run.lines[0], std::vector<std::string>{"RESET TEST 8000 this should read 8000 - press any key"}) << where;
+            EXPECT_EQ(run.lines[1], std::vector<std::string>{"ADDRESS TEST COMPLETE - press any key"}) << where;
+            auto counts = clock_counts(run.lines[2]);
+            EXPECT_TRUE(counts_halve(counts)) << where << ": " << ::testing::PrintToString(run.lines[2]);
+            EXPECT_EQ(run.lines[2].back(), "each of the above values should be half the previous - press any key");
+            EXPECT_EQ(run.lines[3], (std::vector<std::string>{"pass 1 complete", "memory test complete - press any key"}))
+                << where;
+            EXPECT_EQ(run.lines[4], std::vector<std::string>{"trigger test complete - press any key"}) << where;
+            for (bool d : run.detected) EXPECT_FALSE(d) << where;
+            std::printf("%s: clocks test counts", where.c_str());
+            for (long c : counts) std::printf(" %ld", c);
+            std::printf("\n");
+        }
 }
 
 // The program as a technician runs it: configuration file, simulated board attached at start-up,

@@ -12,7 +12,9 @@
 
 #include "board/board_config.h"
 #include "board/registers.h"
+#include "console/key_codes.h"
 #include "diagnostics/diagnostics_state.h"
+#include "diagnostics/main_menu.h"
 #include "diagnostics/self_tests.h"
 #include "board/port_bus.h"
 #include "platform/screen/script_backend.h"
@@ -32,15 +34,19 @@ inline void (*self_test_function(SelfTest t))() {
     return functions[static_cast<std::size_t>(t)];
 }
 
+inline std::vector<std::string> non_empty_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 // The non-empty lines a test left on a screen cleared just before it.
 inline std::vector<std::string> run_self_test(SelfTest t, screen::ScriptBackend& console) {
     console.screen().clear();
     self_test_function(t)();
-    std::vector<std::string> lines;
-    std::stringstream in(console.text());
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
+    return non_empty_lines(console.text());
 }
 
 // The five counts of the clocks test, or an empty list when the output is not five numbers.
@@ -53,7 +59,7 @@ inline std::vector<long> clock_counts(const std::vector<std::string>& lines) {
 
 // Each count about half the one before, none zero.
 inline bool counts_halve(const std::vector<long>& v) {
-    if (v.size() != 5) return false;
+    if (v.size() != 5) return false;  // also: a count line scrolled off or replaced
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (v[i] <= 0) return false;
         if (i == 0) continue;
@@ -82,26 +88,61 @@ inline bool reports_fault(SelfTest t, const std::vector<std::string>& lines) {
     return true;
 }
 
+// What a technician notices first on a test's screen: the clocks test's counts, the reset
+// test's line, or the first line a healthy board does not show.
+inline std::string first_finding(SelfTest t, const std::vector<std::string>& lines) {
+    if (t == SelfTest::clocks) {
+        std::string counts;
+        for (std::size_t i = 0; i + 1 < lines.size() && i < 5; ++i) counts += (i ? " " : "") + lines[i];
+        return "counts " + counts;
+    }
+    for (const auto& line : lines)
+        if (line != "pass 1 complete" && line.find("- press any key") == std::string::npos) return line;
+    return lines.empty() ? std::string() : lines.front();
+}
+
 struct BoardRun {
+    bool accepted = false;  // the board took the fault; nothing ran when it refused it
     std::array<bool, 5> detected{};
-    std::array<std::vector<std::string>, 5> lines;
+    std::array<std::vector<std::string>, 5> lines;  // each test's lines below the menu
 };
 
-// A fresh board with the fault, started as the program starts it, then F1..F5 in menu order.
+// What a test left below the menu at its "press any key" wait: the screen's lines without the
+// menu's own (long outputs scroll part of the menu away).
+inline std::vector<std::string> below_menu(const std::string& screen, const std::vector<std::string>& menu) {
+    std::vector<std::string> lines;
+    for (std::string& line : non_empty_lines(screen)) {
+        bool is_menu = false;
+        for (const auto& m : menu) is_menu = is_menu || line == m;
+        if (!is_menu) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A fresh board with the fault, started as the program starts it, then F1..F5 from the menu,
+// each screen judged at its wait key as the user sees it. A fault the board refuses runs nothing.
 inline BoardRun run_on_fresh_board(const simboard::Fault& fault, screen::ScriptBackend& console) {
+    BoardRun run;
     simboard::SimBoard board(board_config, board_ports);
-    if (fault.kind != simboard::FaultKind::none) board.inject(fault);
+    if (!board.inject(fault)) return run;
+    run.accepted = true;
     ports::install_bus(&board);
     diagnostics::set_start_values();
     set_trigger_duration_source(&diagnostics::state.trigger_clocks);
     board_init();
-    BoardRun run;
+    std::vector<std::string> screens;
+    console.on_read = [&screens](const screen::ScriptBackend& c) { screens.push_back(c.text()); };
+    for (SelfTest t : kSelfTests) console.push_keys({key::function(static_cast<int>(t) + 1), key::from_char(' ')});
+    console.push_key(key::F10);
+    diagnostics::main_menu();
+    console.on_read = nullptr;
+    ports::install_bus(nullptr);
+    const std::vector<std::string> menu = non_empty_lines(screens.front());
     for (SelfTest t : kSelfTests) {
         auto i = static_cast<std::size_t>(t);
-        run.lines[i] = run_self_test(t, console);
+        run.lines[i] = below_menu(screens.at(2 * i + 1), menu);
         run.detected[i] = reports_fault(t, run.lines[i]);
     }
-    ports::install_bus(nullptr);
     return run;
 }
 

@@ -1,5 +1,7 @@
 // The self-tests against the trace bus: exact port sequences where the order matters, and the
 // messages for scripted board answers.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "board/board_config.h"
@@ -159,18 +161,126 @@ TEST_F(SelfTestTrace, MemoryTestWritesBothPatternsThroughPortB) {
     EXPECT_EQ(data_writes, 2 * 8192);
 }
 
-// A board that never shows the triggered bit: every count reads 20a.
-TEST_F(SelfTestTrace, TriggerTestWithoutTriggerReportsCount20a) {
+// A board that never shows the triggered bit: every pattern fails, and the count never
+// having started, the recording end comes "early".
+TEST_F(SelfTestTrace, TriggerTestWithoutTriggerReportsEveryPattern) {
     bus.fallback = 0x00;
     diag::trigger_test();
     auto l = lines();
-    ASSERT_GE(l.size(), 2u);
-    EXPECT_EQ(l[l.size() - 2], "trigger test error expected data 20a actual 0 address 0");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3], "trigger test error expected data ff actual 0 address 0");
+    EXPECT_EQ(l[l.size() - 2], "trigger count completes early 0");
     EXPECT_EQ(l.back(), "trigger test complete - press any key");
 
     std::vector<int> fill = {0x00};
     for (int i = 0; i <= 512; ++i) fill.push_back(i & 0xFF);
     EXPECT_EQ(writes_to(bus.trace, B), fill);
+}
+
+// Scripted answers for one clock_until_trigger: the ramp's word at each address and the
+// triggered bit from the iteration `at`.
+void script_trigger_run(ports::TraceBus& bus, int at, std::uint16_t data_at_trigger) {
+    for (int i = 0; i <= at; ++i) {
+        bus.script_word(static_cast<std::uint16_t>(i == at ? data_at_trigger : i & 0xFF));
+        bus.script_word(static_cast<std::uint16_t>((i == at ? 0xC000 : 0x8000) | (i + 1)));
+    }
+}
+
+// The board's answers to the whole trigger test: where each pattern triggers and what the data
+// lines show there, and the status word one clock before and one after the stop.
+struct TriggerBoard {
+    const char* name;
+    int (*trigger_at)(int p);
+    std::uint16_t (*data_at)(int p, int at);
+    std::uint16_t before_stop, after_stop;
+};
+
+void script_trigger_test(ports::TraceBus& bus, const TriggerBoard& board) {
+    script_trigger_run(bus, 5, 5); // short don't-care
+    script_trigger_run(bus, 6, 6); // long don't-care
+    for (int p = 0; p <= 0xFF; ++p) {
+        const int at = board.trigger_at(p);
+        script_trigger_run(bus, at, board.data_at(p, at));
+    }
+    bus.script_word(board.before_stop);
+    bus.script_word(board.after_stop);
+}
+
+int healthy_trigger(int p) { return p >= 5 ? p : 256 + p; }
+std::uint16_t ramp_data(int, int at) { return static_cast<std::uint16_t>(at & 0xFF); }
+
+// The pattern check wants p itself at the count where p first comes round; data that merely
+// equals the count (always true on the ramp) is no proof the board triggered on p.
+TEST_F(SelfTestTrace, TriggerPatternCheckWantsThePatternWhereItFirstComesRound) {
+    const TriggerBoard boards[] = {
+        {"healthy", healthy_trigger, ramp_data, 0xC000 | 0x1FF, 0x4000 | 0x200},
+        {"comparator always matching", [](int) { return 5; }, ramp_data, 0xC000 | 0x1FF, 0x4000 | 0x200},
+        {"pattern bit 0 stuck at 1", [](int p) { return healthy_trigger(p | 1); }, ramp_data, 0xC000, 0x4000},
+        {"right data, second lap", [](int p) { return 256 + p; }, ramp_data, 0xC000, 0x4000},
+    };
+    for (const TriggerBoard& board : boards) {
+        console.screen().clear();
+        bus.clear();
+        script_trigger_test(bus, board);
+        diag::trigger_test();
+        std::vector<std::string> expected;
+        for (int p = 0; p <= 0xFF; ++p) {
+            const int at = board.trigger_at(p);
+            if (at == healthy_trigger(p)) continue;
+            char line[80];
+            std::snprintf(line, sizeof line, "trigger test error expected data %x actual %x address %x", p, at & 0xFF,
+                          0xC000 | (at + 1));
+            expected.push_back(line);
+        }
+        expected.push_back("trigger test complete - press any key");
+        auto l = lines();
+        // Only the last lines are on the screen; the pattern lines scroll.
+        const std::size_t shown = std::min(l.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(l.end() - static_cast<std::ptrdiff_t>(shown), l.end()),
+                  std::vector<std::string>(expected.end() - static_cast<std::ptrdiff_t>(shown), expected.end()))
+            << board.name;
+    }
+}
+
+// Recording must still be on one clock before the stop and off one clock after it: 4095 and
+// 4096 SELF clocks after the triggering one.
+TEST_F(SelfTestTrace, RecordingEndIsCheckedOnBothSides) {
+    struct Case {
+        std::uint16_t before_stop, after_stop;
+        const char* error; // nullptr: none
+    };
+    for (Case c : {Case{0xC000 | 0x1FF, 0x4000 | 0x200, nullptr}, Case{0x4000 | 0x1FF, 0x4000 | 0x200, "trigger count completes early 41ff"},
+                   Case{0xC000 | 0x1FF, 0xC000 | 0x200, "trigger count does not complete c200"}}) {
+        console.screen().clear();
+        bus.clear();
+        script_trigger_test(bus, {"", healthy_trigger, ramp_data, c.before_stop, c.after_stop});
+        diag::trigger_test();
+        std::vector<std::string> expected;
+        if (c.error) expected.push_back(c.error);
+        expected.push_back("trigger test complete - press any key");
+        EXPECT_EQ(lines(), expected);
+    }
+
+    // SELF pulses (C 7F then FF) between the last status read of the pattern part and each of
+    // the two reads that follow.
+    std::vector<int> pulses_before_reads;
+    int pulses = 0;
+    const auto& t = bus.trace;
+    std::size_t last_pattern_read = 0;
+    int reads_seen = 0;
+    for (std::size_t n = t.size(); n-- > 0;)
+        if (t[n].kind == Access::read && ++reads_seen == 6) {  // the two status reads, the last run's 4 reads
+            last_pattern_read = n;
+            break;
+        }
+    for (std::size_t n = last_pattern_read + 1; n + 1 < t.size(); ++n) {
+        if (t[n] == W(C, 0x7F) && t[n + 1] == W(C, 0xFF)) ++pulses;
+        if (t[n] == W(C, 0xFB)) {
+            pulses_before_reads.push_back(pulses);
+            pulses = 0;
+        }
+    }
+    EXPECT_EQ(pulses_before_reads, (std::vector<int>{4095, 1}));
 }
 
 } // namespace

@@ -140,6 +140,44 @@ TEST_F(AnalyzerE2eTest, TooSmallTerminalWaitsForResize) {
     EXPECT_EQ(term.wait_exit(), 0);
 }
 
+// F1 dismisses the configuration notice, Down the info screen: each is one whole keystroke, so the
+// next message waits for its own key. Ctrl+S is no flow control: output goes on, Esc still works.
+TEST_F(AnalyzerE2eTest, ExtendedKeysEndOneWaitAndCtrlSFreezesNothing) {
+    using namespace std::chrono_literals;
+    TerminalSession term(options());
+    ASSERT_TRUE(term.wait_for_text(kConfigNotice)) << term.text();
+    term.send_raw("\x13");
+    term.function_key(1);
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+    term.function_key(7);
+    term.function_key(2);
+    term.type("missing.cap\r");
+    ASSERT_TRUE(term.wait_for_text("CAN NOT OPEN FILE - PRESS ANY KEY")) << term.text();
+    term.pump_for(300ms);
+    EXPECT_NE(term.text().find("CAN NOT OPEN FILE - PRESS ANY KEY"), std::string::npos) << "the message must wait";
+    term.key(VTERM_KEY_INS);
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+
+    term.function_key(9);
+    ASSERT_TRUE(term.wait_for_text("build it for $200")) << term.text();
+    term.key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+    term.send_raw("\x13");
+    term.function_key(9);
+    ASSERT_TRUE(term.wait_for_text("build it for $200")) << "output stopped after Ctrl+S\n" << term.text();
+    term.pump_for(300ms);
+    EXPECT_NE(term.text().find("build it for $200"), std::string::npos) << "the second info screen must wait";
+    term.type(" ");
+
+    term.function_key(4);
+    term.send_raw("\x13");
+    term.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(term.modes_restored()) << term.describe_modes();
+}
+
 TEST_F(AnalyzerE2eTest, WithoutTerminalSaysSoAndExitsWithTwo) {
     jex::e2e::PlainRun run = jex::e2e::run_without_terminal(JEX_ANALYZER_PATH, scratch.path().string(), "a");
     EXPECT_EQ(run.status, 2);

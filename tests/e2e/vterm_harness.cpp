@@ -147,7 +147,7 @@ void TerminalSession::reap(bool block) {
     status_ = status_of(raw);
     termios modes{};
     if (master_ >= 0 && tcgetattr(master_, &modes) == 0)
-        line_mode_after_exit_ = (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO);
+        line_mode_after_exit_ = (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO) && (modes.c_iflag & IXON);
 }
 
 void TerminalSession::key(VTermKey k, VTermModifier mod) {

@@ -84,7 +84,8 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = kDefaultTimeout);
     bool exited() const { return status_.has_value(); }
 
-    // After the exit: alternate screen left, cursor visible, line mode (ICANON, ECHO) back.
+    // After the exit: alternate screen left, cursor visible, line mode (ICANON, ECHO) and flow
+    // control (IXON) back.
     bool modes_restored() const;
     std::string describe_modes() const;
 

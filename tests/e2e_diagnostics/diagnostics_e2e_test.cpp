@@ -76,4 +76,33 @@ TEST_F(DiagnosticsE2eTest, PanelAndPortTestReturnToMenu) {
     EXPECT_EQ(term.wait_exit(), 0);
 }
 
+// The notice names the configured channel count; a self-test's wait and the port test's choice
+// each take an extended key whole, so the next wait still waits.
+TEST_F(DiagnosticsE2eTest, EightChannelBoardAndWholeKeystrokes) {
+    using namespace std::chrono_literals;
+    scratch.write_file("JEXLOGIC.CFG", "390\n1\n40\n8\n");
+    TerminalSession term(options());
+    expect_menu(term);
+    EXPECT_EQ(term.row(3), kIndent + "service program for the 8-channel board");
+
+    term.function_key(1);
+    ASSERT_TRUE(term.wait_for_text("- press any key")) << term.text();
+    term.key(VTERM_KEY_DOWN);
+    expect_menu(term);
+    term.function_key(2);
+    ASSERT_TRUE(term.wait_for_text("ADDRESS TEST COMPLETE - press any key")) << term.text();
+    term.pump_for(300ms);
+    EXPECT_NE(term.text().find("ADDRESS TEST COMPLETE - press any key"), std::string::npos) << "the wait must hold";
+    term.type(" ");
+    expect_menu(term);
+
+    term.function_key(7);
+    ASSERT_TRUE(term.wait_for_text("8 - exit")) << term.text();
+    term.function_key(1, VTERM_MOD_ALT); // no character: not a choice, and nothing left over
+    term.type("8");
+    expect_menu(term);
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 } // namespace

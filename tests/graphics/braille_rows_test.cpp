@@ -38,11 +38,21 @@ std::string row_text(const CellGrid& g, int row, int from, int count) {
     return out;
 }
 
+// A dashed marker line in XOR, as the view draws one: 2 pixels on, 2 off, from y 40 down.
+Surface with_marker(Surface s, int sample) {
+    for (int y = 40; y < 200; y += 4) {
+        s.xor_pixel(2 * sample + 20, y);
+        s.xor_pixel(2 * sample + 20, y + 1);
+    }
+    return s;
+}
+
 TEST(BrailleRows, EveryChannelOnItsOwnRowWithItsLabelAndBothLevels) {
     for (int columns : {80, 120, 200, 320}) {
         SCOPED_TRACE(columns);
         CellGrid g;
-        render_braille(frame(155), columns, 25, g);
+        // The cursor and a marker cross every trace; neither changes the levels read.
+        render_braille(with_marker(frame(155), 60), columns, 25, g);
         EXPECT_NE(row_text(g, 0, 0, columns).find("JEX LOGIC ANALYZER - TIMING"), std::string::npos);
         EXPECT_NE(row_text(g, 2, 0, columns).find("+0.000     07ff"), std::string::npos);
         const int per_cell = (310 + columns - 3) / (columns - 2);
@@ -80,7 +90,7 @@ TEST(BrailleRows, CursorColumnFollowsTheSample) {
     };
     for (const Case& c : cases) {
         CellGrid g;
-        render_braille(frame(c.cursor), c.columns, 25, g);
+        render_braille(with_marker(frame(c.cursor), 30), c.columns, 25, g); // and a marker at 30
         EXPECT_EQ(g.cursor_column, c.column) << c.columns << " columns, sample " << c.cursor;
     }
 }

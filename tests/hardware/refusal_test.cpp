@@ -24,10 +24,10 @@ TEST_F(HardwareBusTest, RefusedAccessIsReportedAndReadsFloat) {
     startup::attach_board();
     EXPECT_EQ(console.line(0), "CAN NOT ACCESS BOARD PORTS - PRESS ANY KEY");
     EXPECT_EQ(console.keys_left(), 1u);
-    ports::Bus& bus = ports::installed_bus();
-    EXPECT_EQ(bus.read(board_ports.port_b), 0xFF);
-    bus.write(board_ports.port_a, 0x55); // must not reach any port
-    EXPECT_EQ(bus.read(board_ports.port_a), 0xFF);
+    ports::Bus& installed = ports::installed_bus();
+    EXPECT_EQ(installed.read(board_ports.port_b), 0xFF);
+    installed.write(board_ports.port_a, 0x55); // must not reach any port
+    EXPECT_EQ(installed.read(board_ports.port_a), 0xFF);
     ports::install_bus(nullptr);
 }
 

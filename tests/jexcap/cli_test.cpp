@@ -45,7 +45,6 @@ TEST_F(JexcapCli, BadUsageExitsWithTwo) {
         "export small.cap -o",
         "export small.cap -o x.vcd --format pdf",
         "export small.cap -o x.vcd --channels 12",
-        "import in.vcd -o x.cap",
         "import in.vcd -o x.cap --period 0",
         "import in.vcd -o x.cap --period abc",
         "import in.vcd -o x.cap --period 1 --trigger",
@@ -71,11 +70,12 @@ TEST_F(JexcapCli, BadInputExitsWithOneAndLeavesTheOutputAlone) {
     };
     const Case cases[] = {
         {"info missing.cap", "missing.cap: cannot open"},
+        {"info .", ".: is a directory, not a file"},
         {"info short.cap", "not a capture file (600 bytes"},
         {"export missing.cap -o out.file", "cannot open"},
         {"export short.cap -o out.file --format csv", "not a capture file"},
         {"import bad.vcd -o out.file --period 1", "bad.vcd: unknown identifier '?'"},
-        {"import missing.vcd -o out.file --period 1", "missing.vcd: cannot read"},
+        {"import missing.vcd -o out.file --period 1", "missing.vcd: cannot open (No such file or directory)"},
         {"export small.cap -o /dev/full", "/dev/full: cannot write"},
         {"export small.cap -o no/such/dir/x.vcd", "cannot create"},
     };

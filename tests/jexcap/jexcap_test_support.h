@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "analyzer/capture_format.h"
+#include "jexcap/sampler.h"
 #include "platform/simboard/simboard.h"
 #include "tests/support/fixtures.h"
 
@@ -64,14 +65,37 @@ inline CaptureImage small_capture() {
     return image;
 }
 
+// What a reader hands on, kept as the word after the changes at each time.
+struct RecordingSink : jexcap::ChangeSink {
+    double tick_us = 0.0;
+    std::vector<std::int64_t> times;
+    std::vector<std::uint16_t> words;
+    bool finished = false;
+    void start(double tick, std::int64_t first) override {
+        tick_us = tick;
+        times.push_back(first);
+    }
+    void hold(std::uint16_t word, std::int64_t until) override {
+        words.push_back(word);
+        times.push_back(until);
+    }
+    void finish(std::uint16_t word, std::int64_t end) override {
+        if (times.empty() || times.back() != end) times.push_back(end);
+        words.push_back(word);
+        finished = true;
+    }
+};
+
 struct RunResult {
     int status;
     std::string out, err;
 };
 
-// Runs the built jexcap with args (already shell-quoted where needed) in the current directory.
-inline RunResult run_jexcap(const std::string& args) {
-    const std::string command = std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
+// Runs the built jexcap with args (already shell-quoted where needed) in the current directory,
+// its standard input piped from a shell command when one is given.
+inline RunResult run_jexcap(const std::string& args, const std::string& piped_from = "") {
+    const std::string pipe = piped_from.empty() ? "" : piped_from + " | ";
+    const std::string command = pipe + std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
     const int raw = std::system(command.c_str());
     RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
     std::remove("run.out");

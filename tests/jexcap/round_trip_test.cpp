@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jexcap/exporters.h"
-#include "jexcap/vcd_import.h"
+#include "jexcap/sampler.h"
 #include "jexcap/vcd_reader.h"
 #include "jexcap_test_support.h"
 
@@ -17,10 +17,11 @@ constexpr std::int16_t kFirst = 5, kLast = 8190;
 CaptureImage through_vcd(const CaptureImage& image, SampleRange range, const ImportOptions& import) {
     std::string vcd, error;
     EXPECT_TRUE(export_vcd(image, {range, 16}, vcd, error)) << error;
-    VcdDump dump;
-    EXPECT_TRUE(read_vcd(vcd, dump, error)) << error;
     CaptureImage back{};
-    EXPECT_TRUE(sample_dump(dump, import, back, error)) << error;
+    Sampler sampler(import, back);
+    std::vector<std::string> notes;
+    EXPECT_TRUE(read_vcd(vcd, sampler, notes, error)) << error;
+    EXPECT_TRUE(sampler.result(error)) << error;
     return back;
 }
 
@@ -53,14 +54,32 @@ TEST(RoundTrip, SamplingAtTwiceThePeriodTakesEveryOtherSample) {
     EXPECT_EQ(back.samples[2046], 0);
 }
 
+// A dump a second into its time axis, in nanoseconds: samples fall on the changes exactly.
+TEST(RoundTrip, SamplesLandOnChangesFarAlongTheTimeAxis) {
+    const std::string vcd = "$timescale 1 ns $end $var wire 1 ! D0 $end $enddefinitions $end\n"
+                            "#1000000000 1!\n#1000000400 0!\n#1000000800 1!\n#1000001200\n";
+    CaptureImage back{};
+    Sampler sampler({0.4, false, 0.0}, back);
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(read_vcd(vcd, sampler, notes, error)) << error;
+    ASSERT_TRUE(sampler.result(error)) << error;
+    EXPECT_EQ(back.first_valid, 0);
+    EXPECT_EQ(back.last_valid, 2);
+    EXPECT_EQ(back.samples[0], 1);
+    EXPECT_EQ(back.samples[1], 0);
+    EXPECT_EQ(back.samples[2], 1);
+}
+
 TEST(RoundTrip, DumpOutsideTheBufferIsRefused) {
     const CaptureImage image = board_capture(kFirst, kLast);
     std::string vcd, error;
     ASSERT_TRUE(export_vcd(image, {valid_range(image), 16}, vcd, error));
-    VcdDump dump;
-    ASSERT_TRUE(read_vcd(vcd, dump, error));
     CaptureImage back{};
-    EXPECT_FALSE(sample_dump(dump, {0.8, true, 1e7}, back, error));
+    Sampler sampler({0.8, true, 1e7}, back);
+    std::vector<std::string> notes;
+    ASSERT_TRUE(read_vcd(vcd, sampler, notes, error));
+    EXPECT_FALSE(sampler.result(error));
     EXPECT_NE(error.find("no sample falls within"), std::string::npos);
 }
 

@@ -126,10 +126,11 @@ TEST_F(StateListingTest, StartAndCentreKeepFirstValidWhenItIsLarger) {
 
 TEST_F(StateListingTest, KeysOutsideTheTableDrawNothing) {
     // Keypad 3 with NumLock (scan 0x51, character '3') still pages down: only the scan code counts.
-    run({key::Up, key::Down, key::Left, key::F1, key::Enter, 0x1F00, 0x5133});
-    ASSERT_EQ(seen.size(), 8u);
-    for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(seen[i].generation, seen[0].generation) << i;
-    EXPECT_EQ(seen[7].top, 4102);
+    // F1 is the key help (tests/listing/find_again_test.cpp).
+    run({key::Up, key::Down, key::Left, key::Enter, 0x1F00, 0x5133});
+    ASSERT_EQ(seen.size(), 7u);
+    for (std::size_t i = 1; i < 6; ++i) EXPECT_EQ(seen[i].generation, seen[0].generation) << i;
+    EXPECT_EQ(seen[6].top, 4102);
 }
 
 TEST_F(StateListingTest, SearchStartsAtTheThirteenthRow) {

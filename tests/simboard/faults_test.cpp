@@ -1,11 +1,11 @@
-// Each injected fault makes the board fail the check meant to find it, and a healthy board
-// passes every check.
+// The simulated board's faults behave as the part they name would: what the board shows with
+// each, checked through the register primitives. Which self-test reports which fault is the
+// fault table's business (tests/diagnostics).
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/board_config.h"
-#include "board/memory_write_mode.h"
 #include "board/registers.h"
 #include "board/port_bus.h"
 #include "platform/simboard/simboard.h"
@@ -18,173 +18,188 @@ using simboard::Fault;
 using simboard::FaultKind;
 
 std::uint8_t low_byte(int i) { return static_cast<std::uint8_t>(i & 0xFF); }
-std::uint8_t block_of_32(int i) { return static_cast<std::uint8_t>(i >> 5); }
 
-// The checks, each counting what the matching self-test would report.
-int address_count_errors() {
+// SELF clocks after the trigger until bit 15 clears; -1 if it has not after 20000.
+int clocks_until_stop() {
+    for (int n = 0; n <= 20000; ++n) {
+        if ((read_address() & 0x8000) == 0) return n;
+        pulse_self_clock();
+    }
+    return -1;
+}
+
+// The all-don't-care trigger on a reset board: the clock of the trigger, then the stop.
+struct TriggerAndStop {
+    int trigger_count;
+    int stop_after;
+};
+TriggerAndStop trigger_and_stop() {
     restart_board();
-    int errors = 0;
-    for (int i = 0; i <= 8192; ++i) {
-        errors += (read_address() & 0x3FFF) != i;
-        pulse_self_clock();
-    }
-    return errors;
+    const TriggerResult r = clock_until_trigger();
+    return {r.count, clocks_until_stop()};
 }
-
-int memory_errors() {
-    int errors = 0;
-    for (auto byte_at : {low_byte, block_of_32}) {
-        fill_memory(8192, byte_at);
-        restart_board();
-        for (int i = 0; i < 8192; ++i) {
-            self_clock_low();
-            errors += read_data() != byte_at(i) * 0x0101;
-            self_clock_high();
-        }
-    }
-    return errors;
-}
-
-// Ratios alone miss a first stage that passes its input through (every value doubles), so the
-// first value is judged too: three bus cycles at oscillator / 2.
-int clocks_errors() {
-    int last = clocks_window_count(7);
-    const int expected = static_cast<int>(3.0 * board_config.oscillator_mhz / 2.0);
-    int errors = last < expected * 9 / 10 || last > expected * 11 / 10;
-    for (int code = 6; code >= 3; --code) {
-        const int now = clocks_window_count(static_cast<std::int16_t>(code));
-        errors += now < last / 2 - 1 || now > last / 2 + 1;
-        last = now;
-    }
-    return errors;
-}
-
-int trigger_errors() {
-    fill_memory(513, low_byte);
-    int errors = 0;
-    for (int p = 0; p < 256; ++p) {
-        disable_write();
-        reset_sequence();
-        clear_stretch();
-        load_trigger(static_cast<std::uint16_t>(p), 0x00);
-        const TriggerResult r = clock_until_trigger();
-        errors += (r.data & 0xFF) != (r.count & 0xFF) || (r.status & 0x0FFF) > 261;
-    }
-    for (int i = 0; i < 4098; ++i)
-        pulse_self_clock();
-    return errors + ((read_address() & 0x8000) != 0);
-}
-
-int reset_errors() {
-    reset_sequence();
-    for (int i = 0; i < 10; ++i)
-        pulse_self_clock();
-    reset_sequence();
-    return read_address() != 0x8000;
-}
-
-enum Check { address_count, memory, clocks, trigger, reset, check_count };
-const char* const kCheckNames[] = {"address count", "memory", "clocks", "trigger", "reset"};
-
-std::vector<int> run_checks() {
-    return {address_count_errors(), memory_errors(), clocks_errors(), trigger_errors(), reset_errors()};
-}
-
-struct FaultCase {
-    Fault fault;
-    Check found_by;
-};
-
-const FaultCase kFaults[] = {
-    {{FaultKind::address_bit_stuck_low, 0}, address_count},
-    {{FaultKind::address_bit_stuck_low, 13}, address_count},
-    {{FaultKind::address_bit_stuck_high, 6}, address_count},
-    {{FaultKind::address_bit_stuck_high, 13}, address_count},
-    {{FaultKind::data_bit_stuck_low, 0}, memory},
-    {{FaultKind::data_bit_stuck_low, 15}, memory},
-    {{FaultKind::data_bit_stuck_high, 9}, memory},
-    {{FaultKind::data_bits_shorted, 3, 4}, memory},
-    {{FaultKind::data_bits_shorted, 7, 8}, memory},
-    {{FaultKind::memory_address_line_stuck_low, 0}, memory},
-    {{FaultKind::memory_address_line_stuck_low, 12}, memory},
-    {{FaultKind::memory_address_line_stuck_high, 7}, memory},
-    {{FaultKind::divider_stage_stuck, 0}, clocks},
-    {{FaultKind::divider_stage_stuck, 4}, clocks},
-    {{FaultKind::trigger_bit_stuck_low, 0}, trigger},
-    {{FaultKind::trigger_bit_stuck_high, 7}, trigger},
-    {{FaultKind::never_stops}, trigger},
-    {{FaultKind::reset_keeps_count}, reset},
-};
 
 using SimBoardFaults = SimBoardTest;
 
-TEST_F(SimBoardFaults, HealthyBoardPassesEveryCheck) {
-    for (int channels : {16, 8}) {
-        start(40.0f, channels);
-        const std::vector<int> errors = run_checks();
-        for (int c = 0; c < check_count; ++c) {
-            // The memory check compares whole words; with 8 channels the high byte is not fitted.
-            if (channels == 8 && c == memory)
-                continue;
-            EXPECT_EQ(errors[static_cast<std::size_t>(c)], 0) << kCheckNames[c] << ", " << channels << " channels";
+TEST_F(SimBoardFaults, HealthyBoardTriggersAfterWarmupAndStops4096ClocksLater) {
+    start();
+    const TriggerAndStop healthy = trigger_and_stop();
+    EXPECT_EQ(healthy.trigger_count, 5);
+    EXPECT_EQ(healthy.stop_after, 4096);
+}
+
+// A counter stage stuck at 1 makes the carry above it come twice as often: about half the
+// length; stuck at 0, the end never comes. Likewise the warm-up counter.
+TEST_F(SimBoardFaults, CounterBitsStuckChangeTheStopAndTheWarmup) {
+    struct Case {
+        Fault fault;
+        int trigger_count, stop_after;
+    };
+    for (Case c : {Case{{FaultKind::stop_counter_bit_stuck, 0, 1}, 5, 2048}, Case{{FaultKind::stop_counter_bit_stuck, 11, 1}, 5, 2048},
+                   Case{{FaultKind::stop_counter_bit_stuck, 12, 1}, 5, 0}, Case{{FaultKind::stop_counter_bit_stuck, 4, 0}, 5, -1},
+                   Case{{FaultKind::warmup_counter_bit_stuck, 2, 1}, 1, 4096}, Case{{FaultKind::warmup_counter_bit_stuck, 0, 1}, 2, 4096},
+                   Case{{FaultKind::warmup_counter_bit_stuck, 1, 0}, 522, -1}}) {
+        auto& sim = start();
+        ASSERT_TRUE(sim.inject(c.fault));
+        const TriggerAndStop got = trigger_and_stop();
+        EXPECT_EQ(got.trigger_count, c.trigger_count) << "index " << c.fault.index << " level " << c.fault.level;
+        if (got.trigger_count < 522) {
+            EXPECT_EQ(got.stop_after, c.stop_after) << "index " << c.fault.index << " level " << c.fault.level;
         }
     }
 }
 
-TEST_F(SimBoardFaults, EachFaultIsFoundByItsCheck) {
-    for (const FaultCase& c : kFaults) {
-        SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(c.fault.kind) << " bit " << c.fault.bit);
-        auto& sim = start();
-        sim.inject(c.fault);
-        EXPECT_GT(run_checks()[static_cast<std::size_t>(c.found_by)], 0) << kCheckNames[c.found_by];
-    }
+// The count's faults as the status word shows them.
+TEST_F(SimBoardFaults, CountFaultsAsTheStatusWordShowsThem) {
+    auto& sim = start();
+    ASSERT_TRUE(sim.inject({FaultKind::count_carry_broken, 3}));
+    restart_board();
+    for (int i = 0; i < 20; ++i) pulse_self_clock();
+    EXPECT_EQ(read_address() & 0x3FFF, 20 % 16) << "bits above 3 never move";
+
+    auto& twice = start();
+    ASSERT_TRUE(twice.inject({FaultKind::self_counts_twice}));
+    restart_board();
+    for (int i = 0; i < 10; ++i) pulse_self_clock();
+    EXPECT_EQ(read_address() & 0x3FFF, 20);
+
+    auto& toggling = start();
+    ASSERT_TRUE(toggling.inject({FaultKind::wrap_not_sticky}));
+    restart_board();
+    for (int i = 0; i < 8192; ++i) pulse_self_clock();
+    EXPECT_EQ(read_address() & 0x3FFF, 0x2000);
+    for (int i = 0; i < 8192; ++i) pulse_self_clock();
+    EXPECT_EQ(read_address() & 0x3FFF, 0x0000) << "a sticky bit 13 would still be set";
+
+    auto& status = start();
+    ASSERT_TRUE(status.inject({FaultKind::status_bit_stuck, 15, 0}));
+    reset_sequence();
+    EXPECT_EQ(read_address(), 0x0000);
 }
 
-TEST_F(SimBoardFaults, FaultsCombineAndClearAndOutOfRangeBitsAreIgnored) {
+// The count's flip-flops power up anywhere; only a reset that works clears them.
+TEST_F(SimBoardFaults, PowerUpCountShowsWhenResetDoesNotClearIt) {
+    start();
+    reset_sequence();
+    EXPECT_EQ(read_address(), 0x8000);
     auto& sim = start();
-    sim.inject({FaultKind::never_stops});
-    sim.inject({FaultKind::reset_keeps_count});
-    std::vector<int> errors = run_checks();
-    EXPECT_GT(errors[trigger], 0);
-    EXPECT_GT(errors[reset], 0);
-    sim.clear_faults();
-    for (int e : run_checks())
-        EXPECT_EQ(e, 0);
-    for (const Fault& f : {Fault{FaultKind::address_bit_stuck_low, 14}, Fault{FaultKind::data_bit_stuck_high, -1},
-                           Fault{FaultKind::memory_address_line_stuck_high, 13}, Fault{FaultKind::divider_stage_stuck, 5},
-                           Fault{FaultKind::trigger_bit_stuck_low, 8}, Fault{FaultKind::data_bits_shorted, 3, 3},
-                           Fault{FaultKind::none}})
-        sim.inject(f);
-    for (int e : run_checks())
-        EXPECT_EQ(e, 0);
+    ASSERT_TRUE(sim.inject({FaultKind::reset_keeps_count}));
+    reset_sequence();
+    EXPECT_NE(read_address(), 0x8000);
+    auto& never_reset = start();
+    ASSERT_TRUE(never_reset.inject({FaultKind::control_bit_stuck, 7, 1}));
+    reset_sequence();
+    EXPECT_NE(read_address(), 0x8000);
 }
 
-// The symptoms themselves, where the name promises a particular one.
-TEST_F(SimBoardFaults, SymptomsMatchTheFaultNames) {
+// A dead stage silences its own output and all after it; a dead oscillator silences all.
+TEST_F(SimBoardFaults, DeadDividerStagesAndOscillator) {
     auto& sim = start();
-    sim.inject({FaultKind::data_bit_stuck_high, 3});
-    sim.inject({FaultKind::data_bits_shorted, 8, 15});
+    ASSERT_TRUE(sim.inject({FaultKind::divider_stage_dead, 2}));
+    EXPECT_EQ(clocks_window_count(7), 60);
+    EXPECT_EQ(clocks_window_count(6), 30);
+    EXPECT_EQ(clocks_window_count(5), 0);
+    EXPECT_EQ(clocks_window_count(3), 0);
+    auto& dead = start();
+    ASSERT_TRUE(dead.inject({FaultKind::oscillator_dead}));
+    EXPECT_EQ(clocks_window_count(7), 0);
+}
+
+// Latch and register faults: what the board holds after a load.
+TEST_F(SimBoardFaults, RegisterAndPinFaultsAsTheBoardHoldsThem) {
+    auto& sim = start();
+    ASSERT_TRUE(sim.inject({FaultKind::pattern_bit_stuck, 3, 1}));
+    load_trigger(0x00, 0x0F);
+    EXPECT_EQ(sim.pattern_register(), 0x08);
+    EXPECT_EQ(sim.xd_register(), 0x0F);
+
+    auto& xd = start();
+    ASSERT_TRUE(xd.inject({FaultKind::xd_bit_stuck, 0, 0}));
+    load_trigger(0xFF, 0xFF);
+    EXPECT_EQ(xd.pattern_register(), 0xFE) << "the pattern is copied from XD";
+    EXPECT_EQ(xd.xd_register(), 0xFE);
+
+    auto& pin = start();
+    ASSERT_TRUE(pin.inject({FaultKind::port_a_pin_stuck, 6, 0}));
+    load_trigger(0x5A, 0x00);
+    EXPECT_EQ(pin.control_register() & 0x40, 0) << "TRIG never rises";
+    EXPECT_EQ(pin.pattern_register(), 0x00);
+
+    auto& strobe = start();
+    ASSERT_TRUE(strobe.inject({FaultKind::port_c_pin_stuck, 4, 0}));
+    set_clock_select(5);
+    EXPECT_EQ(strobe.control_register(), 0x00) << "C4 never falls: nothing is latched";
+}
+
+TEST_F(SimBoardFaults, MemoryFaultsAsTheDataPathDeliversThem) {
+    auto& sim = start();
+    ASSERT_TRUE(sim.inject({FaultKind::memory_data_bit_stuck, 3, 1}));
+    ASSERT_TRUE(sim.inject({FaultKind::memory_data_bits_shorted, 8, 0, 15}));
     fill_memory(4, [](int i) { return static_cast<std::uint8_t>(i == 1 ? 0x80 : 0x00); });
     EXPECT_EQ(sim.memory_word(0), 0x0008);
     EXPECT_EQ(sim.memory_word(1), 0x0088) << "bit 15 (1) AND bit 8 (0) reads 0 on both lines";
-    sim.clear_faults();
 
-    sim.inject({FaultKind::memory_address_line_stuck_high, 2});
+    auto& lines = start();
+    ASSERT_TRUE(lines.inject({FaultKind::memory_address_line_stuck, 2, 1}));
     fill_memory(8, low_byte);
-    for (int a = 0; a < 8; ++a)
-        EXPECT_EQ(sim.memory_word(a), (a | 4) * 0x0101) << "address " << a << " is cell " << (a | 4);
-    sim.clear_faults();
+    for (int a = 0; a < 8; ++a) EXPECT_EQ(lines.memory_word(a), (a | 4) * 0x0101) << "address " << a << " is cell " << (a | 4);
 
-    sim.inject({FaultKind::address_bit_stuck_high, 13});
-    reset_sequence();
-    EXPECT_EQ(read_address(), 0xA000);
-    sim.clear_faults();
+    auto& bridged = start();
+    ASSERT_TRUE(bridged.inject({FaultKind::memory_address_lines_bridged, 0, 0, 1}));
+    fill_memory(4, low_byte);
+    EXPECT_EQ(bridged.memory_word(1), 0x0202) << "lines 0 and 1 read 0 unless both are 1: addresses 0..2 share cell 0";
+    EXPECT_EQ(bridged.memory_word(3), 0x0303);
 
-    // Stage 1 passing through: /4 reads like /2, and every later output is one halving short.
-    sim.inject({FaultKind::divider_stage_stuck, 1});
-    EXPECT_EQ(clocks_window_count(7), 60);
-    EXPECT_EQ(clocks_window_count(6), 60);
-    EXPECT_EQ(clocks_window_count(5), 30);
+    auto& chip = start();
+    ASSERT_TRUE(chip.inject({FaultKind::ram_chip_dead, 1}));
+    ASSERT_TRUE(chip.inject({FaultKind::memory_cell_stuck, 2, 1, 0}));
+    fill_memory(4, low_byte);
+    EXPECT_EQ(chip.memory_word(1), 0xFF01) << "nothing drives the dead chip's byte";
+    EXPECT_EQ(chip.memory_word(2), 0xFF03);
+
+    auto& no_write = start();
+    ASSERT_TRUE(no_write.inject({FaultKind::write_enable_dead}));
+    fill_memory(4, [](int) { return std::uint8_t{0x5A}; });
+    EXPECT_EQ(no_write.memory_word(2), 0x0000);
+}
+
+TEST_F(SimBoardFaults, FaultsCombineClearAndBadOnesAreRefused) {
+    auto& sim = start();
+    ASSERT_TRUE(sim.inject({FaultKind::comparator_output_stuck, 0, 0}));
+    ASSERT_TRUE(sim.inject({FaultKind::reset_keeps_count}));
+    EXPECT_EQ(trigger_and_stop().trigger_count, 522);
+    sim.clear_faults();
+    EXPECT_EQ(trigger_and_stop().trigger_count, 5);
+    for (const Fault& f : {Fault{FaultKind::count_bit_stuck, 13, 0}, Fault{FaultKind::memory_data_bit_stuck, -1, 1},
+                           Fault{FaultKind::memory_address_line_stuck, 13, 1}, Fault{FaultKind::divider_stage_dead, 5},
+                           Fault{FaultKind::comparator_input_stuck, 8, 0}, Fault{FaultKind::memory_data_bits_shorted, 3, 0, 3},
+                           Fault{FaultKind::xd_bit_stuck, 2, 2}, Fault{FaultKind::write_enable_dead, 0, 1},
+                           Fault{FaultKind::kind_count}, Fault{static_cast<FaultKind>(99)}})
+        EXPECT_FALSE(sim.inject(f)) << "kind " << static_cast<int>(f.kind) << " index " << f.index;
+    const TriggerAndStop healthy = trigger_and_stop();
+    EXPECT_EQ(healthy.trigger_count, 5);
+    EXPECT_EQ(healthy.stop_after, 4096);
+    EXPECT_TRUE(sim.inject({})) << "no fault at all is a valid request";
 }
 
 } // namespace

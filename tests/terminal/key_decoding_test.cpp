@@ -85,8 +85,6 @@ TEST(KeyDecoding, UnknownInputIsDroppedNotStuck) {
     const std::string dropped[] = {
         "\033[23~",       // F11
         "\033[24~",       // F12
-        "\303\270",       // Alt+x in xterm's default set-up: UTF-8 "ø"
-        "\342\202\254",   // UTF-8 euro sign
         "\033[1;6P",      // Ctrl+Shift+F1
         "\033[99;9~",     // unknown CSI sequence
         "\033[<0;10;5M",  // mouse report
@@ -115,4 +113,14 @@ TEST(KeyDecoding, PastedTextArrivesInOrder) {
     for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(keys[i], key::from_char(text[i]));
 }
 
+} // namespace
+
+namespace {
+// Characters beyond ASCII reach the line editor byte by byte ("ø" as Alt+x in xterm sends it,
+// the euro sign), each byte without a scan code, so no menu or view takes them for a key.
+TEST(KeyDecoding, CharactersBeyondAsciiArriveAsTheirBytes) {
+    PtyBackend pty("xterm-256color");
+    pty.send("\303\270\342\202\254z");
+    EXPECT_EQ(pty.keys_until(kSentinel), (std::vector<KeyCode>{0x00C3, 0x00B8, 0x00E2, 0x0082, 0x00AC, kSentinel}));
+}
 } // namespace

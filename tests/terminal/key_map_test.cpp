@@ -1,4 +1,6 @@
 // The pure mapping from getch() results to BIOS words.
+#include <string>
+
 #include <curses.h>
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ TEST(KeyMap, KeysWithBiosWords) {
 TEST(KeyMap, KeysWithoutBiosWordsAreDropped) {
     const int dropped[] = {KEY_F(11), KEY_F(12), KEY_F(23), KEY_F(24), KEY_F(37), KEY_F(46), // F11/F12 of each block, Ctrl+Shift
                            KEY_F(0),  KEY_F(61), KEY_F(63), KEY_RESIZE, KEY_MOUSE, KEY_MAX,  KEY_MAX + 1,
-                           0,         1,         3,         31,         0x80,      0xC3,     0xFF, -1, 0x7FFFFFFF};
+                           0,         1,         3,         31,         -1,        0x7FFFFFFF};
     for (int code : dropped) EXPECT_EQ(map_key(code), 0) << "code " << code;
 }
 
@@ -47,6 +49,10 @@ TEST(KeyMap, EveryPrintableCharacterKeepsItsCharacter) {
     }
 }
 
+TEST(KeyMap, BytesBeyondAsciiArriveAsCharactersWithoutScanCode) {
+    for (int c : {0x80, 0xA9, 0xC3, 0xFF}) EXPECT_EQ(map_key(c), c) << "byte " << c;
+}
+
 TEST(KeyMap, ExtraSequencesAreEscapesBoundToKnownKeys) {
     int count = 0;
     for (const auto* k = jex::terminal::extra_keys(); k->sequence; ++k, ++count) {
@@ -54,6 +60,17 @@ TEST(KeyMap, ExtraSequencesAreEscapesBoundToKnownKeys) {
         EXPECT_NE(map_key(k->code), 0) << k->sequence + 1;
     }
     EXPECT_GT(count, 0);
+}
+
+// Application-keypad + and - reach the views as the characters the zoom keys compare.
+TEST(KeyMap, KeypadPlusAndMinusAreTheirCharacters) {
+    std::string typed;
+    for (const auto* k = jex::terminal::keypad_characters(); k->sequence; ++k) {
+        EXPECT_EQ(k->sequence[0], '\033');
+        EXPECT_EQ(map_key(k->code), jex::key::from_char(static_cast<char>(k->code))) << k->sequence + 1;
+        typed += static_cast<char>(k->code);
+    }
+    EXPECT_EQ(typed, "+-");
 }
 
 } // namespace

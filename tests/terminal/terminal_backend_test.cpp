@@ -92,6 +92,23 @@ TEST(TerminalBackend, TooSmallShowsNoticeIgnoresKeysUntilResized) {
     EXPECT_FALSE(pty.backend().key_waiting());
 
     pty.resize(25, 80);
+    EXPECT_FALSE(pty.backend().key_waiting()); // takes the resize: the menu is drawn again
+    pty.send("c");
+    EXPECT_EQ(pty.keys_until(key::from_char('c')), std::vector<std::uint16_t>{key::from_char('c')});
+    EXPECT_EQ(pty.row(0), "MENU");
+}
+
+// Keys typed at the notice but read only after the terminal grew are still the notice's: they
+// are dropped, whichever the program sees first, the keys or the resize.
+TEST(TerminalBackend, KeysTypedAtTheNoticeAreDroppedWhenReadAfterTheResize) {
+    PtyBackend pty("xterm-256color", 24, 80);
+    pty.backend().screen().write("MENU");
+    pty.backend().flush();
+    pty.drain();
+    ASSERT_EQ(pty.row(0), "terminal is 80x24; jexlogic needs 80x25 - please enlarge it");
+    pty.send("ab\033OP");
+    pty.resize(25, 80);
+    EXPECT_FALSE(pty.backend().key_waiting());
     pty.send("c");
     EXPECT_EQ(pty.keys_until(key::from_char('c')), std::vector<std::uint16_t>{key::from_char('c')});
     EXPECT_EQ(pty.row(0), "MENU");

@@ -198,7 +198,7 @@ TEST_F(TimingViewTest, WindowKeysMoveAndClampTheWindowAndReplaceTheCursor) {
         {1, 8191, {key::Home, key::Center}, 3939, 4094},
         {5000, 8191, {}, 5000, 5155},
         {1, 8191, {0x4B34, 0x4B34, 0x4D36}, 3939, 4093},     // keypad 4 and 6 with NumLock on
-        {1, 8191, {key::Up, key::Down, key::Ins, key::F1}, 3939, 4094},
+        {1, 8191, {key::Up, key::Down, key::Ins}, 3939, 4094},
         {1, 8191, {key::Right, key::Right, key::PgUp}, 3789, 4096}, // a cursor still inside stays put
     };
     for (const Case& c : cases) {

@@ -47,7 +47,11 @@ KeyCode map_byte(int c) {
     case '\r': return key::Enter;
     case 0x7F:
     case '\b': return key::Backspace;
-    default: return key::from_char(static_cast<char>(c)); // 0 for other control bytes and >= 0x80
+    default:
+        // Bytes of characters beyond ASCII (in the terminal's encoding) come without a scan code,
+        // as the BIOS gives characters typed as codes; names then keep every character typed.
+        if (c >= 0x80) return static_cast<KeyCode>(c);
+        return key::from_char(static_cast<char>(c)); // 0 for the other control bytes
     }
 }
 
@@ -81,5 +85,17 @@ constexpr ExtraKey kExtraKeys[] = {
 } // namespace
 
 const ExtraKey* extra_keys() { return kExtraKeys; }
+
+namespace {
+// Keypad + and - in application keypad mode (what keypad() turns on). terminfo may name them
+// (kpADD, kpSUB) with key codes of their own; they are the characters here, as on the BIOS.
+constexpr ExtraKey kKeypadCharacters[] = {
+    {"\033Ok", '+'},
+    {"\033Om", '-'},
+    {nullptr, 0},
+};
+} // namespace
+
+const ExtraKey* keypad_characters() { return kKeypadCharacters; }
 
 } // namespace jex::terminal

@@ -18,5 +18,7 @@ struct ExtraKey {
 };
 // The table define_key() is given at start-up; ends with {nullptr, 0}.
 const ExtraKey* extra_keys();
+// Keypad sequences bound to the character they type; they replace a binding terminfo may have.
+const ExtraKey* keypad_characters();
 
 } // namespace jex::terminal

@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/graphics/surface.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr long long kLiveRefreshMs = 50;
 constexpr int kEscDelayMs = 25;
 constexpr long long kTmuxRedrawDelayMs = 250;
+constexpr int kNoticePollMs = 100;
 
 long long now_ms() {
     timespec ts{};
@@ -61,6 +63,7 @@ void define_modified_function_keys() {
 
 void define_extra_keys() {
     for (const ExtraKey* k = extra_keys(); k->sequence; ++k) define_missing(k->sequence, k->code);
+    for (const ExtraKey* k = keypad_characters(); k->sequence; ++k) define_key(k->sequence, k->code);
     define_modified_function_keys();
 }
 
@@ -75,6 +78,17 @@ char shown(char c) {
 bool has_cursor_motion() {
     const char* cup = tigetstr(const_cast<char*>("cup"));
     return cup && cup != reinterpret_cast<const char*>(-1);
+}
+
+// Ctrl+S would otherwise stop all output, and the program with it at its next write, until Ctrl+Q,
+// even in the acquisition wait where Esc must work. endwin and the signal handlers put back the
+// modes saved before curses started, IXON included.
+void stop_flow_control(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(fd, TCSANOW, &modes);
+    def_prog_mode(); // curses' own copy of the program modes, which it restores after endwin
 }
 
 } // namespace
@@ -99,6 +113,7 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     }
     set_escdelay(kEscDelayMs);
     cbreak(); // keeps ISIG, so Ctrl+C still raises SIGINT
+    stop_flow_control(fileno(in));
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -197,6 +212,7 @@ void TerminalBackend::flush() { present(); }
 bool TerminalBackend::take_input(int code) {
     if (code == ERR) return false;
     if (code == KEY_RESIZE) {
+        if (notice_shown_ && !too_small()) drop_notice_typeahead();
         resized();
         return true;
     }
@@ -205,9 +221,14 @@ bool TerminalBackend::take_input(int code) {
         skip_sequence_tail(); // mouse reports are never asked for; drop the report's parameters
         return true;
     }
-    // Keys do nothing until the terminal is big enough. A key can overtake the resize signal,
-    // so ask the terminal for its size before dropping one.
-    if (too_small() && !size_grew()) return true;
+    // Keys do nothing until the terminal is big enough: a key counts once the screen it acts on
+    // is shown. One read before the resize is handled was typed at the notice, even when the
+    // terminal has grown since; it is dropped with the rest of that typeahead. Its arrival still
+    // checks the size, in case the resize signal went astray.
+    if (too_small()) {
+        size_grew();
+        return true;
+    }
     KeyCode k = map_key(code);
     if (k != 0) keys_.push_back(k);
     return true;
@@ -241,9 +262,13 @@ bool TerminalBackend::size_grew() {
     winsize ws{};
     if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || (ws.ws_row == LINES && ws.ws_col == COLS)) return false;
     resizeterm(ws.ws_row, ws.ws_col);
+    if (!too_small()) drop_notice_typeahead();
     resized();
     return !too_small();
 }
+
+// Before the screen replaces the notice: what is unread by then was typed at the notice.
+void TerminalBackend::drop_notice_typeahead() { flushinp(); }
 
 // ncurses hands out an Esc alone when nothing followed it within the escape delay, or when what
 // followed is no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so
@@ -318,13 +343,26 @@ std::uint16_t TerminalBackend::read_key() {
     poll_input();
     while (keys_.empty()) {
         present();
+        // While the notice shows, the size is polled as well: a resize signal that arrives
+        // between two reads would otherwise be seen only with the next key. Inside tmux a
+        // redraw may be due a little after a resize.
+        const bool small = too_small();
         const bool redraw_due = redraw_at_ms_ > 0;
-        if (redraw_due) timeout(static_cast<int>(std::max(0LL, redraw_at_ms_ - now_ms())));
-        else nodelay(stdscr, FALSE);
+        const long long asked_ms = now_ms();
+        int wait = small ? kNoticePollMs : -1;
+        if (redraw_due) {
+            const int left = static_cast<int>(std::max(0LL, redraw_at_ms_ - asked_ms));
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
+        timeout(wait);
         int code = getch();
         nodelay(stdscr, TRUE);
         if (code == ERR && redraw_due) {
             if (now_ms() >= redraw_at_ms_) redraw_after_tmux();
+            continue;
+        }
+        if (small && code == ERR && now_ms() - asked_ms >= kNoticePollMs / 2) { // no key came
+            size_grew();
             continue;
         }
         if (code == ERR && errno != EINTR && ++failed_reads_ > 2) {

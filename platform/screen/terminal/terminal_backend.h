@@ -58,6 +58,7 @@ private:
     void poll_input();
     bool lone_escape();
     bool size_grew();
+    void drop_notice_typeahead();
     void redraw_all();
     void resized();
     void redraw_after_tmux();

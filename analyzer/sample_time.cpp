@@ -1,0 +1,18 @@
+#include "analyzer/sample_time.h"
+
+#include <cstdio>
+
+#include "analyzer/analyzer_state.h"
+
+namespace jex::analyzer {
+
+bool views_show_times() { return clock_divisor(state.clock_code) != 0.0f; }
+
+char* format_sample_time(int index, char* buffer) {
+    constexpr int kWidth = 11;
+    const double time = static_cast<double>(index - kTriggerIndex) * static_cast<double>(state.sample_period);
+    if (std::snprintf(buffer, kSampleTimeSize, "%+11.3f", time) > kWidth) std::snprintf(buffer, kSampleTimeSize, "%+11.3e", time);
+    return buffer;
+}
+
+} // namespace jex::analyzer

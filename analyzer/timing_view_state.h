@@ -1,0 +1,29 @@
+#pragma once
+// The timing view's state while it is open, and the moves its key handlers share.
+#include <cstdint>
+
+namespace jex::analyzer {
+
+struct TimingView {
+    std::int16_t window_start;
+    std::int16_t cursor_index;
+    int scale;   // a level of timing_scale.h
+    int channel; // chosen for the edge keys; -1 until one is
+};
+
+extern TimingView timing;
+
+int cursor_limit();                    // the last cursor position of the window
+std::int16_t bounded_start(int start); // a window start whose whole cursor range is in the buffer
+void show_window();                    // the whole frame: waveforms, highlight, marker, cursor
+void step_cursor_to(int index);        // a cursor move inside the window
+void centre_on(int index);             // the window around index (as after a search), the cursor on it
+// Leaves graphics for a text-screen step that yields the index to go to, comes back centred on
+// it. False when graphics cannot be entered again (the user has been told).
+bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from);
+
+// The view's added keys (zoom, marker, edges, find again, help). 0: not one of them;
+// 1: done; -1: graphics were lost and the view must end.
+int act_on_added_key(std::uint16_t code);
+
+} // namespace jex::analyzer

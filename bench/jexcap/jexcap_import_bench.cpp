@@ -1,0 +1,125 @@
+// jexcap import of large generated VCDs, run as a user runs it (the built program, one child
+// process an iteration): wall time and peak memory (max RSS), beside sigrok-cli reading the
+// same file (-I vcd -O binary). The dump is JEXCAP_BENCH_MB megabytes (default 256; 1024 for
+// the 1 GB figures), generated once into the temporary directory and removed afterwards.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "tests/jexcap/generated_vcd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jexcap::testing::GeneratedVcd;
+
+struct Dump {
+    std::string path;
+    std::string period;
+};
+
+std::string scratch(const std::string& name) { return (fs::temp_directory_path() / ("jexcap_bench_" + name)).string(); }
+
+// A dump of `steps` steps after a header of `signals` signals.
+Dump make_dump(const std::string& name, int signals, std::size_t steps) {
+    Dump dump{scratch(name), ""};
+    const int fd = ::open(dump.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    GeneratedVcd writer(fd);
+    writer.header(signals);
+    writer.changes(steps);
+    ::close(fd);
+    char period[32];
+    std::snprintf(period, sizeof period, "%.9g", GeneratedVcd::period_us(steps));
+    dump.period = period;
+    return dump;
+}
+
+const Dump& large_dump() {
+    static const Dump dump = [] {
+        const char* mb = std::getenv("JEXCAP_BENCH_MB");
+        const std::size_t bytes = static_cast<std::size_t>(mb ? std::atol(mb) : 256) << 20;
+        return make_dump("large.vcd", 16, bytes / GeneratedVcd::kStepBytes);
+    }();
+    return dump;
+}
+
+// Runs argv with its output thrown away; the wall time in seconds, and the child's max RSS.
+double run_child(const std::vector<std::string>& args, long& max_rss_kb, int& status) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    rusage usage{};
+    ::wait4(child, &raw, 0, &usage);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    max_rss_kb = usage.ru_maxrss;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void run_benchmark(benchmark::State& state, const Dump& dump, const std::vector<std::string>& args) {
+    long rss = 0;
+    int status = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(run_child(args, rss, status));
+        if (status != 0) state.SkipWithError("the command failed");
+    }
+    state.counters["max_rss_MiB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["input_MiB"] = static_cast<double>(fs::file_size(dump.path)) / (1 << 20);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(dump.path)));
+}
+
+void BM_ImportLargeVcd(benchmark::State& state) {
+    const Dump& dump = large_dump();
+    run_benchmark(state, dump, {JEXCAP_BINARY, "import", dump.path, "-o", scratch("large.cap"), "--period", dump.period});
+    fs::remove(scratch("large.cap"));
+}
+
+void BM_SigrokCliLargeVcdToBinary(benchmark::State& state) {
+    if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0) {
+        state.SkipWithError("sigrok-cli is not installed");
+        return;
+    }
+    const Dump& dump = large_dump();
+    run_benchmark(state, dump, {"sigrok-cli", "-I", "vcd", "-i", dump.path, "-O", "binary", "-o", "/dev/null"});
+}
+
+// Declarations cost the same each, however many: 1,000,000 $var lines.
+void BM_ImportManySignals(benchmark::State& state) {
+    static const Dump dump = make_dump("signals.vcd", static_cast<int>(state.range(0)), 1000);
+    run_benchmark(state, dump, {JEXCAP_BINARY, "import", dump.path, "-o", scratch("signals.cap"), "--period", dump.period});
+    fs::remove(scratch("signals.cap"));
+}
+
+BENCHMARK(BM_ImportLargeVcd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SigrokCliLargeVcdToBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportManySignals)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove(scratch("large.vcd"));
+    fs::remove(scratch("signals.vcd"));
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Value changes sampled at a fixed period into a capture, as they stream past: the sampler
+// keeps only the 8192 samples and where it is, whatever the length of the input.
+#include <cstdint>
+#include <string>
+
+#include "jexcap/capture_input.h"
+
+namespace jexcap {
+
+struct ImportOptions {
+    double period_us;
+    bool has_trigger;
+    double trigger_us; // the time of buffer index 4094; default: the input's first time + 4094 periods
+};
+
+// What a reader hands on: its time axis, then each word with the time it lasts until.
+class ChangeSink {
+public:
+    virtual ~ChangeSink() = default;
+    // tick_us: one unit of the input's time, in microseconds; first: the first time.
+    virtual void start(double tick_us, std::int64_t first) = 0;
+    // word has been in force since the previous time and lasts up to, not including, until.
+    virtual void hold(std::uint16_t word, std::int64_t until) = 0;
+    // The input ends at end (its last time), with word in force.
+    virtual void finish(std::uint16_t word, std::int64_t end) = 0;
+};
+
+// The capture carries the period as oscillator 2 / period MHz with clock code 7, a trigger of
+// all don't care, and as valid range the samples whose time lies within the input: from its
+// first time up to, not including, its last (the last marks where the input ends). An input of
+// one instant covers one sample.
+class Sampler : public ChangeSink {
+public:
+    Sampler(const ImportOptions& options, CaptureImage& image);
+    void start(double tick_us, std::int64_t first) override;
+    void hold(std::uint16_t word, std::int64_t until) override;
+    void finish(std::uint16_t word, std::int64_t end) override;
+    // After finish: false when no sample fell within the input.
+    bool result(std::string& error) const;
+
+private:
+    void take(int index, std::uint16_t word);
+
+    ImportOptions options_;
+    CaptureImage& image_;
+    double ticks_[jex::capture::kSampleCount] = {}; // the input time of each sample
+    double first_ = 0.0;
+    int next_ = 0; // the first sample not yet decided
+    int first_valid_ = -1, last_valid_ = -1;
+};
+
+} // namespace jexcap

@@ -1,0 +1,122 @@
+// N, B and F1 in the state listing: find again from the last find's row, marked in column 1.
+#include <string>
+
+#include "analyzer/find_again.h"
+#include "analyzer/sample_marker.h"
+#include "analyzer/state_listing.h"
+#include "tests/listing/listing_fixture.h"
+
+namespace jex::testing {
+namespace {
+
+using analyzer::state;
+
+struct Page {
+    int top;          // index on the first row
+    int marked;       // index of the row with '>' in column 1, -1 for none
+    std::string text; // the whole screen
+};
+
+// Bit 0 is set at 100, 4090, 4100, 4110 and 8191 only.
+class ListingFindAgainTest : public ListingTest {
+protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
+        analyzer::clear_marker();
+        fill_samples(0x0000);
+        for (int i : {100, 4090, 4100, 4110, 8191}) state.samples[static_cast<std::size_t>(i)] = 0x0001;
+        console.on_read = [this](const screen::ScriptBackend& b) {
+            if (b.line(0).rfind("CLOCK", 0) != 0) return;
+            Page p{index_of(b.line(1)), -1, b.text()};
+            for (int row = 1; row <= 24; ++row)
+                if (b.line(row).rfind(">", 0) == 0) p.marked = p.top + row - 1;
+            pages.push_back(p);
+        };
+    }
+    void TearDown() override {
+        analyzer::clear_marker();
+        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
+        ListingTest::TearDown();
+    }
+    // The index of a row without a mark (the marks stand on row 13 here, never on row 1).
+    static int index_of(const std::string& line) { return std::stoi(line.substr(0, 5)) + analyzer::kTriggerIndex; }
+    void search_bit0(char opener, char direction) { push_search(std::string(1, opener) + std::string(15, 'X') + "1", direction); }
+    void run() {
+        console.push_key(key::Esc);
+        analyzer::show_state_listing();
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
+    std::vector<Page> pages;
+};
+
+TEST_F(ListingFindAgainTest, NAndBStepThroughEveryMatchFromTheMarkedRow) {
+    search_bit0('N', 'F'); // no pattern yet: N opens the search
+    console.type("NN");
+    console.type("N ");    // nothing after 8191: NOT FOUND, then any key
+    console.type("BBBB");
+    console.type("B ");
+    run();
+    struct Expected {
+        int top, marked;
+    };
+    const Expected expected[] = {
+        {4082, -1},                // opening page, nothing marked
+        {4088, 4100}, {4098, 4110}, // each match in the 13th row
+        {8167, -1},                // 8191 lies below the last page: top is last_valid - 24
+        {8167, -1},                // NOT FOUND: the page again, unchanged
+        {4098, 4110}, {4088, 4100}, {4078, 4090}, {88, 100},
+        {88, 100},
+    };
+    ASSERT_EQ(pages.size(), std::size(expected));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].top, expected[i].top) << i;
+        EXPECT_EQ(pages[i].marked, expected[i].marked) << i;
+    }
+    EXPECT_NE(console.text().find("CLOCK"), std::string::npos);
+}
+
+TEST_F(ListingFindAgainTest, SearchAloneMarksNothingAndAPageKeyStartsTheNextFindFromTheThirteenthRow) {
+    search_bit0('S', 'F');
+    console.push_key(key::Home);
+    console.type("N");
+    run();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[1].top, 4088);
+    EXPECT_EQ(pages[1].marked, -1);  // S is the search as always: no mark
+    EXPECT_EQ(pages[2].top, 1);
+    EXPECT_EQ(pages[3].top, 88);     // from row 13 of the Home page (index 13): 100
+    EXPECT_EQ(pages[3].marked, 100);
+}
+
+TEST_F(ListingFindAgainTest, MarkedRowsKeepTheRestOfTheirText) {
+    analyzer::set_marker(4094);
+    search_bit0('S', 'F');
+    console.type("B"); // 4100 -> 4090
+    run();
+    const std::string& screen = pages.back().text;
+    EXPECT_NE(screen.find(">  -4     -0.200     0001   0000 0000 0000 0001\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("M  +0     +0.000     0000   0000 0000 0000 0000\n"), std::string::npos) << screen;
+}
+
+TEST_F(ListingFindAgainTest, F1ShowsTheKeysAndAnyKeyGoesBackToTheSamePage) {
+    console.push_key(key::PgDn);
+    console.push_key(key::F1);
+    console.push_key(key::from_char('q'));
+    run();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2].top, pages[1].top);
+    EXPECT_EQ(pages[2].text, pages[1].text);
+    console.push_key(key::F1);
+    console.on_read = [](const screen::ScriptBackend& b) {
+        if (b.line(0).rfind("CLOCK", 0) == 0) return;
+        EXPECT_NE(b.text().find("STATE LISTING KEYS"), std::string::npos);
+        EXPECT_NE(b.text().find("N, B"), std::string::npos);
+        EXPECT_NE(b.text().find("any key goes back"), std::string::npos);
+    };
+    console.push_key(key::Esc); // goes back from the help, not out of the view
+    run();
+}
+
+} // namespace
+} // namespace jex::testing
