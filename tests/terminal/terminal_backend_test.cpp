@@ -240,6 +240,32 @@ TEST_F(GraphicsTest, LateQueryAnswersNeverBecomeKeys) {
     EXPECT_EQ(pty.keys_until(key::from_char('z')), (std::vector<std::uint16_t>{key::Enter, key::Up, key::from_char('z')}));
 }
 
+// The braille rows use the whole width they get, and take a new width at once.
+TEST_F(GraphicsTest, BrailleRowsRefitToANewWidth) {
+    static graphics::Surface surface;
+    surface.clear();
+    surface.set_layout({1, 42, 10, 1, 5, 20, 2, 40});
+    for (int x = 20; x < 640; ++x) surface.set_pixel(x, 43, true); // one trace, high throughout
+    for (int y = 40; y < 200; ++y) surface.xor_pixel(330, y);        // the cursor on step 155
+    PtyBackend pty("xterm-256color");
+    ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
+    const struct {
+        int columns, last_trace_column;
+    } widths[] = {{80, 79}, {320, 311}, {100, 79}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.columns);
+        pty.resize(25, w.columns);
+        pty.send("z");
+        pty.keys_until(key::from_char('z'));
+        pty.backend().flush();
+        pty.drain();
+        const std::uint32_t last = pty.cell(5, w.last_trace_column);
+        ASSERT_TRUE(last >= 0x2800 && last <= 0x28FF) << last;
+        EXPECT_EQ((last - 0x2800) & 0xC1, 0x01u) << "high: a top dot, no bottom dot";
+        EXPECT_TRUE(pty.cell(5, w.last_trace_column + 1) == 0 || pty.cell(5, w.last_trace_column + 1) == ' ');
+    }
+}
+
 TEST_F(GraphicsTest, TooSmallTerminalRefusesGraphics) {
     PtyBackend pty("xterm-256color", 25, 79);
     EXPECT_EQ(pty.backend().enter_graphics(drawn_surface()), -3);
