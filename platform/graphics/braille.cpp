@@ -83,29 +83,40 @@ TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int col
     return t;
 }
 
-// One pixel row of a trace, a byte per pixel, without the columns of vertical lines: they are
-// drawn in XOR, so they flip the levels they cross. A step's other columns tell its level.
-using PixelRow = std::array<std::uint8_t, Surface::kWidth>;
-void trace_pixels(const Surface& surface, const TraceLayout& l, int y, PixelRow& row) {
+// One pixel row of a trace without the columns of vertical lines: they are drawn in XOR, so
+// they flip the levels they cross. A step's other columns tell its level.
+using BitRow = std::array<std::uint8_t, Surface::kBytesPerRow>;
+void trace_bits(const Surface& surface, const TraceLayout& l, int y, BitRow& row) {
     const std::uint8_t* bits = surface.bits().data() + static_cast<std::size_t>(y * Surface::kBytesPerRow);
     const std::uint8_t* lines = surface.bits().data() + static_cast<std::size_t>(l.marker_y * Surface::kBytesPerRow);
-    for (int x = 0; x < Surface::kWidth; ++x) {
-        const bool line = x >= l.trace_left && ((lines[x / 8] >> (7 - x % 8)) & 1);
-        row[static_cast<std::size_t>(x)] = line ? 0 : (bits[x / 8] >> (7 - x % 8)) & 1;
+    for (int b = 0; b < Surface::kBytesPerRow; ++b) {
+        std::uint8_t line = lines[b];
+        if (b * 8 < l.trace_left) line &= static_cast<std::uint8_t>(0xFF >> std::min(8, l.trace_left - b * 8));
+        row[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits[b] & ~line);
     }
 }
 
-bool steps_lit(const PixelRow& row, const TraceLayout& l, int begin, int end) {
-    for (int x = l.trace_left + begin * l.step_width; x < l.trace_left + end * l.step_width && x < Surface::kWidth; ++x)
-        if (row[static_cast<std::size_t>(x)]) return true;
+// Any pixel lit from x0 up to x1 (exclusive).
+bool any_lit(const BitRow& row, int x0, int x1) {
+    x1 = std::min(x1, Surface::kWidth);
+    for (int x = x0; x < x1;) {
+        const int b = x / 8, end = std::min(x1, b * 8 + 8);
+        const std::uint8_t mask = static_cast<std::uint8_t>((0xFF >> (x % 8)) & (0xFF << (b * 8 + 8 - end)));
+        if (row[static_cast<std::size_t>(b)] & mask) return true;
+        x = end;
+    }
     return false;
+}
+
+bool steps_lit(const BitRow& row, const TraceLayout& l, int begin, int end) {
+    return any_lit(row, l.trace_left + begin * l.step_width, l.trace_left + end * l.step_width);
 }
 
 void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceColumns& t, int n, int row, CellGrid& grid) {
     const int top = l.first_top + n * l.pitch;
-    PixelRow high, low;
-    trace_pixels(surface, l, top + l.high_offset, high);
-    trace_pixels(surface, l, top + l.low_offset, low);
+    BitRow high, low;
+    trace_bits(surface, l, top + l.high_offset, high);
+    trace_bits(surface, l, top + l.low_offset, low);
     const int cells = (t.steps + t.per_cell - 1) / t.per_cell;
     for (int cell = 0; cell < cells; ++cell) {
         std::uint8_t dots = 0;
