@@ -49,7 +49,10 @@ void check_mapping(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         int code = data[i] | (data[i + 1] << 8); // covers bytes and every KEY_* value
         jex::KeyCode k = jex::terminal::map_key(code);
-        if (k != 0 && jex::key::scan(k) == 0) std::abort(); // a BIOS word always has a scan code
+        // A BIOS word has a scan code, except a byte of a character beyond ASCII, which comes
+        // as the code alone.
+        const bool beyond_ascii = code >= 0x80 && code <= 0xFF && k == code;
+        if (k != 0 && jex::key::scan(k) == 0 && !beyond_ascii) std::abort();
     }
 }
 
