@@ -67,7 +67,12 @@ struct TraceColumns {
     int steps;        // steps across the surface
     int per_cell;     // steps a cell stands for
     int cursor_x;     // pixel column of the cursor line, -1 when there is none
+    int marker_cell;  // cell (from first_column) of a dashed line, -1 when there is none
 };
+
+// The marker's column: the middle dots of every trace row, between the levels' top and bottom
+// dots, so it reads as a dotted line that hides no level and differs from the reversed cursor.
+constexpr std::uint8_t kMarkerDots = 0x02 | 0x04 | 0x10 | 0x20;
 
 TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int columns) {
     TraceColumns t{};
@@ -78,8 +83,15 @@ TraceColumns trace_columns(const Surface& surface, const TraceLayout& l, int col
     // The cursor is the solid line; a dashed one (a marker) is unlit two rows below its top.
     t.cursor_x = -1;
     const int below = std::min(l.marker_y + 2, Surface::kHeight - 1);
-    for (int x = l.trace_left; x < Surface::kWidth && t.cursor_x < 0; ++x)
-        if (surface.pixel(x, l.marker_y) && surface.pixel(x, below)) t.cursor_x = x;
+    t.marker_cell = -1;
+    for (int x = l.trace_left; x < Surface::kWidth; ++x) {
+        if (!surface.pixel(x, l.marker_y)) continue;
+        if (surface.pixel(x, below)) {
+            if (t.cursor_x < 0) t.cursor_x = x;
+        } else if (t.marker_cell < 0) {
+            t.marker_cell = (x - l.trace_left) / l.step_width / t.per_cell;
+        }
+    }
     return t;
 }
 
@@ -126,6 +138,7 @@ void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceC
             if (steps_lit(high, l, begin, end)) dots |= kDotBit[0][half];
             if (steps_lit(low, l, begin, end)) dots |= kDotBit[3][half];
         }
+        if (cell == t.marker_cell) dots |= kMarkerDots;
         put(grid, t.first_column + cell, row, dots ? char32_t(0x2800 + dots) : U' ');
     }
 }

@@ -1,5 +1,6 @@
 // The braille fallback with a trace layout: each trace on its own text row, the cursor a
-// highlighted column that follows every sample where the terminal is wide enough.
+// highlighted column that follows every sample where the terminal is wide enough, a marker a
+// dotted column.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,11 +52,13 @@ TEST(BrailleRows, EveryChannelOnItsOwnRowWithItsLabelAndBothLevels) {
     for (int columns : {80, 120, 200, 320}) {
         SCOPED_TRACE(columns);
         CellGrid g;
-        // The cursor and a marker cross every trace; neither changes the levels read.
+        // The cursor and a marker cross every trace; neither changes the levels read. The marker
+        // shows as the middle dots of its cell on every trace row.
         render_braille(with_marker(frame(155), 60), columns, 25, g);
         EXPECT_NE(row_text(g, 0, 0, columns).find("JEX LOGIC ANALYZER - TIMING"), std::string::npos);
         EXPECT_NE(row_text(g, 2, 0, columns).find("+0.000     07ff"), std::string::npos);
         const int per_cell = (310 + columns - 3) / (columns - 2);
+        const int marker_cell = 60 / per_cell;
         for (int n = 0; n < 16; ++n) {
             const int row = 5 + n;
             EXPECT_EQ(row_text(g, row, 0, 2), n < 10 ? std::to_string(n) + " " : std::to_string(n));
@@ -63,7 +66,7 @@ TEST(BrailleRows, EveryChannelOnItsOwnRowWithItsLabelAndBothLevels) {
                 const char32_t c = g.at(2 + cell, row);
                 ASSERT_TRUE(c >= 0x2800 && c <= 0x28FF) << n << " cell " << cell;
                 const int dots = static_cast<int>(c - 0x2800);
-                EXPECT_EQ(dots & 0x36, 0) << "only the top and bottom dots are used";
+                EXPECT_EQ(dots & 0x36, cell == marker_cell ? 0x36 : 0) << n << " cell " << cell << ": levels top and bottom, the marker between";
                 for (int half = 0; half < 2; ++half) {
                     const int d = 2 * cell + half;
                     const int begin = d * per_cell / 2, end = std::min(std::max(begin + 1, (d + 1) * per_cell / 2), 309);
