@@ -1,6 +1,8 @@
 // Every bad stack, filter or setting comes back as a one-line reason; none reaches Python as
 // anything but a decoder id and option values, and none ends the program.
+#include <cctype>
 #include <array>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,22 @@ struct BadInput {
     const char* reason; // a part of the message
 };
 
+// Shown by the test runner beside the case's name.
+void PrintTo(const BadInput& bad, std::ostream* out) { *out << '"' << bad.stack << '"'; }
+
 class DecodeErrorTest : public ::testing::TestWithParam<BadInput> {};
+
+// "07_uart_has_no_option_foo": the case's number and the reason it must give, as a test name.
+std::string case_name(std::size_t index, const char* reason) {
+    std::string name = (index < 10 ? "0" : "") + std::to_string(index) + "_";
+    for (const char* c = reason; *c && name.size() < 48; ++c) {
+        const bool word = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        if (word) name += *c;
+        else if (name.back() != '_') name += '_';
+    }
+    while (name.back() == '_') name.pop_back();
+    return name;
+}
 
 TEST_P(DecodeErrorTest, IsRefusedWithItsReason) {
     if (!decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
@@ -68,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"uart:rx=D4:format=a b", "", 16, 5e6, "bad value for 'format'"},
         BadInput{"uart:rx=D4:format=\xc3\xa9", "", 16, 5e6, "bad value for 'format'"},
         BadInput{"uart:rx=D4:a\x01=1", "", 16, 5e6, "bad option name 'a?'"},
-        BadInput{"a,b,c,d,e,f,g,h,i", "", 16, 5e6, "more than 8 decoders"}));
+        BadInput{"a,b,c,d,e,f,g,h,i", "", 16, 5e6, "more than 8 decoders"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return case_name(info.index, info.param.reason); });
 
 TEST(DecodeLimits, AnyLengthOfStackIsRefusedCleanly) {
     if (!decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
