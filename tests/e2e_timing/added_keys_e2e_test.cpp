@@ -23,6 +23,7 @@ protected:
         LaunchOptions o;
         o.program = JEX_ANALYZER_PATH;
         o.directory = scratch.path().string();
+        o.capture_raw = true; // a capture's "ACQUISITION COMPLETE" line flashes by: look in the output
         return o;
     }
     static void expect_menu(TerminalSession& term) {
@@ -113,9 +114,13 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     term.key(VTERM_KEY_ESCAPE);
     expect_menu(term);
 
-    // A new capture takes the marker with it.
+    // A new capture takes the marker with it. Its "ACQUISITION COMPLETE" line stands only until
+    // the menu is drawn again, and keys typed meanwhile are taken by the wait for Esc, so the
+    // output says when the capture is done.
+    const std::size_t written = term.raw_output().size();
     term.function_key(4);
-    ASSERT_TRUE(term.wait_for_text("ACQUISITION COMPLETE")) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return term.raw_output().find("ACQUISITION COMPLETE", written) != std::string::npos; }))
+        << term.text();
     expect_menu(term);
     term.function_key(5);
     ASSERT_TRUE(term.wait_for_row(0, "CLOCK      TIME      DATA")) << term.text();
