@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"uart:rx=D4:format=\xc3\xa9", "", 16, 5e6, "bad value for 'format'"},
         BadInput{"uart:rx=D4:a\x01=1", "", 16, 5e6, "bad option name 'a?'"},
         BadInput{"a,b,c,d,e,f,g,h,i", "", 16, 5e6, "more than 8 decoders"}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return case_name(info.index, info.param.reason); });
+    [](const ::testing::TestParamInfo<BadInput>& c) { return case_name(c.index, c.param.reason); });
 
 TEST(DecodeLimits, AnyLengthOfStackIsRefusedCleanly) {
     if (!decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
