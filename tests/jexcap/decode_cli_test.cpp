@@ -10,17 +10,6 @@
 namespace jexcap::testing {
 namespace {
 
-bool have_sigrok_cli() { return std::system("sigrok-cli --version >/dev/null 2>&1") == 0; }
-
-RunResult run_sigrok_cli(const std::string& args) {
-    const std::string command = "sigrok-cli " + args + " >cli.out 2>cli.err";
-    const int raw = std::system(command.c_str());
-    RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("cli.out"), slurp("cli.err")};
-    std::remove("cli.out");
-    std::remove("cli.err");
-    return run;
-}
-
 // The board's inputs at 40 MHz / 8 (5 MHz) from index 2000, and at the external clock.
 CaptureImage capture_with_clock(std::int16_t code) {
     CaptureImage image = board_capture(2000, 8190);
@@ -58,7 +47,7 @@ TEST_F(DecodeCli, PrintsWhatSigrokCliPrintsForTheSessionExport) {
         const std::string capture = std::string(c.capture) + ".cap", session = std::string(c.capture) + ".sr";
         ASSERT_EQ(run_jexcap("export " + capture + " -o " + session).status, 0);
         const RunResult ours = run_jexcap("decode " + capture + " " + c.args);
-        const RunResult theirs = run_sigrok_cli("-i " + session + " " + c.args);
+        const RunResult theirs = run_program("sigrok-cli", "-i " + session + " " + c.args);
         EXPECT_EQ(ours.status, 0) << c.args << ": " << ours.err;
         EXPECT_EQ(theirs.status, 0) << c.args << ": " << theirs.err;
         EXPECT_FALSE(ours.out.empty()) << c.args;

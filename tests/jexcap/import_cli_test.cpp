@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 // (3271.2 us at 0.8 us) before the trigger.
 const std::string kAtTheTrigger = " --trigger 3271.2";
 
-bool have_sigrok_cli() { return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0; }
-
 class ImportCli : public ::testing::Test {
 protected:
     void SetUp() override { save_image("board.cap", board_capture(5, 8190)); }

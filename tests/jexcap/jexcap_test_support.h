@@ -91,16 +91,23 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs the built jexcap with args (already shell-quoted where needed) in the current directory,
-// its standard input piped from a shell command when one is given.
-inline RunResult run_jexcap(const std::string& args, const std::string& piped_from = "") {
+// Runs program with args (already shell-quoted where needed) in the current directory, its
+// standard input piped from a shell command when one is given.
+inline RunResult run_program(const std::string& program, const std::string& args, const std::string& piped_from = "") {
     const std::string pipe = piped_from.empty() ? "" : piped_from + " | ";
-    const std::string command = pipe + std::string(JEXCAP_BINARY) + " " + args + " >run.out 2>run.err";
+    const std::string command = pipe + program + " " + args + " >run.out 2>run.err";
     const int raw = std::system(command.c_str());
     RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
     std::remove("run.out");
     std::remove("run.err");
     return run;
 }
+
+// The built jexcap, as run_program runs it.
+inline RunResult run_jexcap(const std::string& args, const std::string& piped_from = "") {
+    return run_program(JEXCAP_BINARY, args, piped_from);
+}
+
+inline bool have_sigrok_cli() { return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0; }
 
 } // namespace jexcap::testing

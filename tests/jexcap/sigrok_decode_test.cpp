@@ -10,8 +10,6 @@
 namespace jexcap::testing {
 namespace {
 
-bool have_sigrok_cli() { return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0; }
-
 // Decoded characters in order, from lines such as "uart-1: j".
 std::string decoded_text(const std::string& output) {
     std::string text;
