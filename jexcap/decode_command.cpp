@@ -3,15 +3,11 @@
 #include "jexcap/capture_input.h"
 #include "jexcap/cli.h"
 #include "jexcap/commands.h"
+#include "jexcap/messages.h"
 #include "platform/decode/decode.h"
 
 namespace jexcap {
 namespace {
-
-int decode_failure(const std::string& message) {
-    std::fprintf(stderr, "jexcap: %s\n", message.c_str());
-    return kExitBadInput;
-}
 
 // One line per annotation as sigrok-cli prints it: "uart-1: j". With --samples the line starts
 // with the clock number of the annotation's first sample and, for an internal clock, its time.
@@ -32,15 +28,15 @@ int run_decode(const std::string& capture_path, const std::string& stack, const 
                int channels, bool samples) {
     static CaptureImage image;
     std::string error;
-    if (!read_capture(capture_path, image, error)) return decode_failure(error);
+    if (!read_capture(capture_path, image, error)) return bad_input(error);
     const SampleTiming timing = sample_timing(image);
     const SampleRange range = valid_range(image);
     const jex::decode::DecodeResult result =
         jex::decode::decode(stack, annotations, image.samples, range.first, range.last, channels,
                             timing.kind == ClockKind::internal ? timing.rate_hz : 0.0);
-    if (!result.error.empty()) return decode_failure(capture_path + ": " + result.error);
+    if (!result.error.empty()) return bad_input(capture_path + ": " + result.error);
     for (const jex::decode::Annotation& a : result.annotations) print_annotation(a, timing, samples);
-    return std::fflush(stdout) == 0 ? kExitOk : decode_failure("cannot write to standard output");
+    return std::fflush(stdout) == 0 ? kExitOk : bad_input("cannot write to standard output");
 }
 
 } // namespace jexcap

@@ -5,6 +5,7 @@
 
 #include "jexcap/capture_input.h"
 #include "jexcap/cli.h"
+#include "jexcap/messages.h"
 #include "jexcap/output_file.h"
 #include "jexcap/plot_annotations.h"
 #include "jexcap/plot_options.h"
@@ -14,7 +15,7 @@ namespace jexcap {
 namespace {
 
 int failure(int status, const std::string& message) {
-    std::fprintf(stderr, "jexcap: plot: %s\n", message.c_str());
+    report("plot: " + message);
     return status;
 }
 

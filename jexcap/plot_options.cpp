@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "jexcap/cli.h"
+#include "jexcap/messages.h"
 #include "platform/plot/plot.h"
 
 namespace jexcap {
@@ -33,7 +34,8 @@ write; 2 bad usage, clocks outside the capture's valid range included.
 )";
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "jexcap: plot: %s\nTry 'jexcap plot --help'.\n", message.c_str());
+    report("plot: " + message);
+    std::fputs("Try 'jexcap plot --help'.\n", stderr);
     return kExitUsage;
 }
 
