@@ -55,6 +55,14 @@ bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth) {
     return term.wait_until([&] { return completed() >= nth; }, kTrappedTimeout);
 }
 
+bool analyzer_menu_shown(const e2e::TerminalSession& term) {
+    return term.row(1).ends_with("JEX LOGIC ANALYZER Rev 1.0") && term.row(16).ends_with("F10 - exit");
+}
+
+bool diagnostics_menu_shown(const e2e::TerminalSession& term) {
+    return term.row(1).ends_with("JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0") && term.row(13).ends_with("F10 - exit");
+}
+
 std::string first_difference(const std::string& expected, const std::string& actual) {
     if (expected == actual) return {};
     std::istringstream a(expected), b(actual);
