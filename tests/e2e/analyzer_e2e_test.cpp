@@ -11,6 +11,7 @@ namespace {
 
 using jex::e2e::LaunchOptions;
 using jex::e2e::TerminalSession;
+using jex::e2e::occurrences;
 
 constexpr const char* kConfigNotice = "CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY";
 const std::string kIndent(24, ' ');
@@ -207,12 +208,6 @@ bool has_braille(const std::string& text) {
     return false;
 }
 
-std::size_t count(const std::string& haystack, const std::string& needle) {
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-    return n;
-}
-
 // The timing view on each kind of terminal the start-up queries can find, and back to the menu.
 TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
     const struct {
@@ -238,12 +233,12 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
             ASSERT_TRUE(term.wait_until([&] { return has_braille(term.text()); })) << term.text();
             EXPECT_FALSE(term.cursor_visible());
         } else {
-            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.frame_start) == 1; }));
+            ASSERT_TRUE(term.wait_until([&] { return occurrences(term.raw_output(), c.frame_start) == 1; }));
             // A moved cursor: sixel sends the whole frame again, kitty edits the changed parts.
-            const std::size_t before = count(term.raw_output(), c.update);
+            const std::size_t before = occurrences(term.raw_output(), c.update);
             term.key(VTERM_KEY_RIGHT);
-            ASSERT_TRUE(term.wait_until([&] { return count(term.raw_output(), c.update) > before; }));
-            EXPECT_EQ(count(term.raw_output(), "\033_Ga=T"), c.frame_start == "\033_Ga=T" ? 1u : 0u);
+            ASSERT_TRUE(term.wait_until([&] { return occurrences(term.raw_output(), c.update) > before; }));
+            EXPECT_EQ(occurrences(term.raw_output(), "\033_Ga=T"), c.frame_start == "\033_Ga=T" ? 1u : 0u);
         }
         term.key(VTERM_KEY_ESCAPE);
         ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();

@@ -289,4 +289,10 @@ void TerminalSession::send_signal(int sig) {
     if (pid_ > 0 && !status_) kill(pid_, sig);
 }
 
+std::size_t occurrences(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
 } // namespace jex::e2e

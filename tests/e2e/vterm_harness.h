@@ -118,6 +118,9 @@ private:
     std::optional<int> status_;
 };
 
+// How often `needle` occurs in `text`, overlaps included: frames or messages in raw_output().
+std::size_t occurrences(std::string_view text, std::string_view needle);
+
 // A run without a terminal: stdin from the given text (a pipe), stdout and stderr captured.
 struct PlainRun {
     int status = -1; // exit code, or 128 + signal; -1 on timeout (the program is killed)

@@ -11,32 +11,28 @@ namespace {
 using e2e::LaunchOptions;
 using e2e::TerminalSession;
 
-bool menu_shown(const TerminalSession& term) {
-    return term.row(1).ends_with("JEX LOGIC ANALYZER Rev 1.0") && term.row(16).ends_with("F10 - exit");
-}
-
 // F3 and the clock's key, F4, and once the acquisition is over F7 F1 and the file name.
 void acquire_and_save(TerminalSession& term, int clock_key, const std::string& clock_row, const std::string& file, std::size_t nth) {
     term.function_key(3);
     ASSERT_TRUE(term.wait_for_text("CLOCK SELECTION", kTrappedTimeout)) << term.text();
     term.function_key(clock_key);
-    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term) && term.row(8).ends_with(clock_row); }, kTrappedTimeout))
+    ASSERT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term) && term.row(8).ends_with(clock_row); }, kTrappedTimeout))
         << term.text();
     term.function_key(4);
     ASSERT_TRUE(wait_for_acquisition(term, nth)) << term.text();
-    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term); }, kTrappedTimeout)) << term.text();
     term.function_key(7);
     ASSERT_TRUE(term.wait_for_text("SAVE DATA FILE", kTrappedTimeout)) << term.text();
     term.function_key(1);
     ASSERT_TRUE(term.wait_for_text("enter file name", kTrappedTimeout)) << term.text();
     term.type(file + "\r");
-    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term); }, kTrappedTimeout)) << term.text();
 }
 
 std::optional<int> two_captures(LaunchOptions options) {
     options.capture_raw = true;
     TerminalSession term(options);
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    EXPECT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term); }, kTrappedTimeout)) << term.text();
     acquire_and_save(term, 1, "clock  20.00 Mhz  0.050 uSec", "fast.cap", 1);
     if (::testing::Test::HasFatalFailure()) return std::nullopt;
     acquire_and_save(term, 5, "clock   1.25 Mhz  0.800 uSec", "slow.cap", 2);

@@ -18,21 +18,17 @@ struct Outcome {
     std::string trace;
 };
 
-bool menu_shown(const TerminalSession& term) {
-    return term.row(1).ends_with("JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0") && term.row(13).ends_with("F10 - exit");
-}
-
 // Menu, the self-test, its screen once it waits for the key, a key, F10.
 Outcome run_self_test(const LaunchOptions& options, const RunDir& run, int test_key) {
     Outcome outcome;
     TerminalSession term(options);
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    EXPECT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term); }, kTrappedTimeout)) << term.text();
     term.function_key(test_key);
     EXPECT_TRUE(term.wait_for_text("press any key", kTrappedTimeout)) << term.text();
     term.pump_for(50ms);
     outcome.screen = term.text();
     term.type("x");
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
+    EXPECT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
     term.function_key(10);
     outcome.status = term.wait_exit(kTrappedTimeout);
     outcome.trace = read_file(run.trace());

@@ -13,19 +13,15 @@ namespace {
 
 using e2e::TerminalSession;
 
-bool menu_shown(const TerminalSession& term) {
-    return term.row(1).ends_with("JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0") && term.row(13).ends_with("F10 - exit");
-}
-
 // The diagnostics to the menu, the reset test (it touches every port), F10.
 std::optional<int> reset_test(const e2e::LaunchOptions& options, std::string& reset_row) {
     TerminalSession term(options);
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    EXPECT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term); }, kTrappedTimeout)) << term.text();
     term.function_key(1);
     EXPECT_TRUE(term.wait_for_text("press any key", kTrappedTimeout)) << term.text();
     reset_row = term.row(14);
     term.type("x");
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
+    EXPECT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
     term.function_key(10);
     return term.wait_exit(kTrappedTimeout);
 }
@@ -83,11 +79,11 @@ TEST(PortTrapPorts, RefusedPortsAreToldAndNeverTouched) {
     TerminalSession term(trapped(JEX_DIAGNOSTICS_HW_PATH, run, {"--refuse"}));
     ASSERT_TRUE(term.wait_for_text("CAN NOT ACCESS BOARD PORTS - PRESS ANY KEY", kTrappedTimeout)) << term.text();
     term.type(" ");
-    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term); }, kTrappedTimeout)) << term.text();
     term.function_key(1);
     ASSERT_TRUE(term.wait_for_text("press any key", kTrappedTimeout)) << term.text();
     term.type("x");
-    ASSERT_TRUE(term.wait_until([&] { return menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
+    ASSERT_TRUE(term.wait_until([&] { return diagnostics_menu_shown(term) && term.row(14).empty(); }, kTrappedTimeout)) << term.text();
     term.function_key(10);
     EXPECT_EQ(term.wait_exit(kTrappedTimeout), 0) << read_file(run.events());
     EXPECT_EQ(events(run, "ioperm ").size(), 1u) << "gives up at the first refusal";

@@ -20,25 +20,21 @@ constexpr const char* kUser = "65534";
 constexpr const char* kNoCapabilities = "0000000000000000";
 constexpr const char* kSysRawio = "0000000000020000";
 
-bool menu_shown(const TerminalSession& term) {
-    return term.row(1).ends_with("JEX LOGIC ANALYZER Rev 1.0") && term.row(16).ends_with("F10 - exit");
-}
-
 // Start-up (a key for a notice), the menu's clock row, an acquisition so that the ports are used
 // after start-up (not on refused ports: a floating bus never stops recording), F10.
 std::string clock_row_at_start(e2e::LaunchOptions options, const RunDir& run, bool acquire = true) {
     options.capture_raw = true;
     TerminalSession term(options);
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term) || term.text().find("PRESS ANY KEY") != std::string::npos; },
+    EXPECT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term) || term.text().find("PRESS ANY KEY") != std::string::npos; },
                                 kTrappedTimeout))
         << term.text();
-    if (!menu_shown(term)) term.type(" ");
-    EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+    if (!analyzer_menu_shown(term)) term.type(" ");
+    EXPECT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term); }, kTrappedTimeout)) << term.text();
     std::string row = term.row(8);
     if (acquire) {
         term.function_key(4);
         EXPECT_TRUE(wait_for_acquisition(term, 1)) << term.text();
-        EXPECT_TRUE(term.wait_until([&] { return menu_shown(term); }, kTrappedTimeout)) << term.text();
+        EXPECT_TRUE(term.wait_until([&] { return analyzer_menu_shown(term); }, kTrappedTimeout)) << term.text();
     }
     term.function_key(10);
     EXPECT_EQ(term.wait_exit(kTrappedTimeout), 0) << read_file(run.events());

@@ -46,13 +46,15 @@ std::vector<std::string> events(const RunDir& run, const std::string& prefix) {
 }
 
 bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth) {
-    auto completed = [&term] {
-        const std::string& raw = term.raw_output();
-        std::size_t n = 0;
-        for (std::size_t at = raw.find("ACQUISITION COMPLETE"); at != std::string::npos; at = raw.find("ACQUISITION COMPLETE", at + 1)) ++n;
-        return n;
-    };
-    return term.wait_until([&] { return completed() >= nth; }, kTrappedTimeout);
+    return term.wait_until([&] { return e2e::occurrences(term.raw_output(), "ACQUISITION COMPLETE") >= nth; }, kTrappedTimeout);
+}
+
+bool analyzer_menu_shown(const e2e::TerminalSession& term) {
+    return term.row(1).ends_with("JEX LOGIC ANALYZER Rev 1.0") && term.row(16).ends_with("F10 - exit");
+}
+
+bool diagnostics_menu_shown(const e2e::TerminalSession& term) {
+    return term.row(1).ends_with("JEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0") && term.row(13).ends_with("F10 - exit");
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual) {

@@ -33,6 +33,10 @@ std::vector<std::string> events(const RunDir& run, const std::string& prefix);
 // earlier would be taken by its Esc check). Needs LaunchOptions::capture_raw.
 bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth);
 
+// Each program's main menu, whole on the screen.
+bool analyzer_menu_shown(const e2e::TerminalSession& term);
+bool diagnostics_menu_shown(const e2e::TerminalSession& term);
+
 // Empty when equal, else the first line that differs and the line counts.
 std::string first_difference(const std::string& expected, const std::string& actual);
 

@@ -18,6 +18,7 @@
 
 #include "platform/simboard/simboard.h"
 #include "tools/porttrap/port_instruction.h"
+#include "tools/porttrap/recording_bus.h"
 
 namespace jex::porttrap {
 namespace {
@@ -75,7 +76,7 @@ std::string status_field(pid_t pid, const std::string& name) {
 class Tracer {
 public:
     Tracer(const TrapOptions& options, TrapReport& report)
-        : options_(options), report_(report), board_(options.config, options.ports) {}
+        : options_(options), report_(report), board_(options.config, options.ports), bus_(board_, report.trace) {}
 
     void run(pid_t pid);
 
@@ -100,6 +101,7 @@ private:
     const TrapOptions& options_;
     TrapReport& report_;
     simboard::SimBoard board_;
+    RecordingBus bus_; // the board, each access recorded in the report's trace
     pid_t pid_ = -1;
     bool exec_done_ = false;
     bool started_recorded_ = false;
@@ -260,15 +262,10 @@ bool Tracer::answer(const PortInstruction& in, user_regs_struct& regs, const std
     }
     if (!started_recorded_) record_rights("started");
     started_recorded_ = true;
-    if (in.is_in) {
-        std::uint8_t value = board_.read(port);
-        regs.rax = (regs.rax & ~0xFFULL) | value;
-        report_.trace.push_back(ports::R(port, value));
-    } else {
-        auto value = static_cast<std::uint8_t>(regs.rax & 0xFF);
-        board_.write(port, value);
-        report_.trace.push_back(ports::W(port, value));
-    }
+    if (in.is_in)
+        regs.rax = (regs.rax & ~0xFFULL) | bus_.read(port);
+    else
+        bus_.write(port, static_cast<std::uint8_t>(regs.rax & 0xFF));
     return true;
 }
 
