@@ -24,6 +24,13 @@ void use(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 // x of the left edge of a (possibly fractional) sample offset from the first plotted sample.
 double sample_x(const Layout& l, double offset, int count) { return l.plot_x + offset * l.plot_w / count; }
 
+// The end of the run of columns from col on in which the channel keeps one level.
+int run_end(const ColumnLevels& levels, int channel, int col, int columns, Level level) {
+    int end = col + 1;
+    while (end < columns && level_of(levels, end, channel) == level) ++end;
+    return end;
+}
+
 // One channel: a single stroked path for the levels and the edges between whole-pixel runs,
 // and one filled rectangle per run of columns that hold both levels.
 void draw_trace(cairo_t* cr, const ColumnLevels& levels, int channel, const Layout& l, int row_top) {
@@ -33,8 +40,7 @@ void draw_trace(cairo_t* cr, const ColumnLevels& levels, int channel, const Layo
     use(cr, kTrace);
     for (int col = 0; col < l.plot_w;) {
         const Level level = level_of(levels, col, channel);
-        int end = col + 1;
-        while (end < l.plot_w && level_of(levels, end, channel) == level) ++end;
+        const int end = run_end(levels, channel, col, l.plot_w, level);
         if (level == Level::both) {
             pen = false;
         } else {
@@ -55,8 +61,7 @@ void draw_trace(cairo_t* cr, const ColumnLevels& levels, int channel, const Layo
     cairo_stroke(cr);
     for (int col = 0; col < l.plot_w;) {
         const Level level = level_of(levels, col, channel);
-        int end = col + 1;
-        while (end < l.plot_w && level_of(levels, end, channel) == level) ++end;
+        const int end = run_end(levels, channel, col, l.plot_w, level);
         if (level == Level::both) cairo_rectangle(cr, l.plot_x + col, row_top + kHighY, end - col, kLowY - kHighY + 1);
         col = end;
     }
