@@ -23,32 +23,31 @@ void merge_rows(const Surface& surface, Span rows, std::uint8_t* merged) {
             merged[b] |= surface.bits()[static_cast<std::size_t>(y * Surface::kBytesPerRow + b)];
 }
 
-// Narrower than the surface, the columns' spans split the surface row between them: each lit
-// surface pixel lights the one column it falls in, and unlit bytes cost nothing.
-void shrink_row(const std::uint8_t* merged, const std::vector<int>& column_of, std::uint8_t* out) {
+// Calls lit(x) for every lit pixel x of a merged row; unlit bytes cost nothing.
+template <typename Lit>
+void for_each_lit(const std::uint8_t* merged, Lit lit) {
     for (int b = 0; b < Surface::kBytesPerRow; ++b) {
         const std::uint8_t byte = merged[b];
         if (!byte) continue;
-        for (int bit = 0; bit < 8; ++bit) {
-            if (!((byte >> (7 - bit)) & 1)) continue;
-            const int x = column_of[static_cast<std::size_t>(b * 8 + bit)];
-            out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        }
+        for (int bit = 0; bit < 8; ++bit)
+            if ((byte >> (7 - bit)) & 1) lit(static_cast<std::size_t>(b * 8 + bit));
     }
+}
+
+void light(std::uint8_t* out, int x) { out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8)); }
+
+// Narrower than the surface, the columns' spans split the surface row between them: each lit
+// surface pixel lights the one column it falls in.
+void shrink_row(const std::uint8_t* merged, const std::vector<int>& column_of, std::uint8_t* out) {
+    for_each_lit(merged, [&](std::size_t sx) { light(out, column_of[sx]); });
 }
 
 // Wider than the surface, each surface pixel covers the columns from its first to the next
 // pixel's first.
 void widen_row(const std::uint8_t* merged, const std::vector<int>& first_column, std::uint8_t* out) {
-    for (int b = 0; b < Surface::kBytesPerRow; ++b) {
-        const std::uint8_t byte = merged[b];
-        if (!byte) continue;
-        for (int bit = 0; bit < 8; ++bit) {
-            if (!((byte >> (7 - bit)) & 1)) continue;
-            const std::size_t sx = static_cast<std::size_t>(b * 8 + bit);
-            for (int x = first_column[sx]; x < first_column[sx + 1]; ++x) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        }
-    }
+    for_each_lit(merged, [&](std::size_t sx) {
+        for (int x = first_column[sx]; x < first_column[sx + 1]; ++x) light(out, x);
+    });
 }
 
 } // namespace

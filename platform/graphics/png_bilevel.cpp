@@ -1,10 +1,10 @@
 #include "platform/graphics/png_bilevel.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
 #include <png.h>
-#include <zlib.h>
 
 namespace jex::graphics {
 namespace {

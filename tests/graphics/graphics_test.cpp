@@ -1,8 +1,11 @@
 // The drawing operations, looked at pixel by pixel on the surface the backend was given.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/surface_picture.h"
 #include "tests/support/fixtures.h"
 
 namespace jex::graphics {
@@ -150,6 +153,16 @@ TEST(Font, EveryPrintableCharacterHasItsOwnGlyph) {
         for (int b = a + 1; b <= 0x7E; ++b) EXPECT_NE(ga, glyph(static_cast<char>(b))) << char(a) << char(b);
     }
     EXPECT_EQ(glyph(' '), Glyph{});
+}
+
+// The W key's picture: a surface full of lines fits the buffer the view keeps, one byte less is refused.
+TEST_F(GraphicsTest, SurfacePngFitsItsCapacityAndNothingSmallerThanItself) {
+    for (int y = 0; y < Surface::kHeight; y += 3) line(0, y, Surface::kWidth - 1, Surface::kHeight - 1 - y);
+    static std::array<std::uint8_t, kSurfacePngCapacity> out{};
+    const std::size_t size = surface_as_png(out.data(), out.size());
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(surface_as_png(out.data(), size), size);
+    EXPECT_EQ(surface_as_png(out.data(), size - 1), 0u);
 }
 
 } // namespace

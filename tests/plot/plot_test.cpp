@@ -9,7 +9,6 @@
 
 #include "platform/plot/column_levels.h"
 #include "platform/plot/plot_canvas.h"
-#include "platform/plot/surface_png.h"
 #include "platform/plot/plot.h"
 #include "platform/plot/time_axis.h"
 #include "png_reading.h"
@@ -250,31 +249,6 @@ TEST(Render, PngShowsAOneSamplePulseAtEveryWidth) {
         EXPECT_NEAR(pulse_left, expected, 1.5) << width;
         EXPECT_LE(pulse_right - pulse_left, (plot_right - plot_left) / 8192 + 2) << width;
     }
-}
-
-} // namespace
-} // namespace jex::plot
-
-namespace jex::plot {
-namespace {
-
-// Pixel order within a byte, rows doubled, and no output that does not fit.
-TEST(SurfacePng, BitsBecomeWhiteOnBlackRowsTwiceAndNothingThatDoesNotFit) {
-    std::array<std::uint8_t, 2 * 3> bits = {0x80, 0x01, 0x00, 0xFF, 0x5A, 0x00}; // 16 x 3
-    std::array<std::uint8_t, 4096> out{};
-    const std::size_t size = surface_png(bits.data(), 16, 3, out.data(), out.size());
-    ASSERT_GT(size, 0u);
-    const DecodedPng png(std::string(out.begin(), out.begin() + static_cast<long>(size)));
-    ASSERT_TRUE(png.ok());
-    ASSERT_EQ(png.width(), 16);
-    ASSERT_EQ(png.height(), 6);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const bool on = (bits[static_cast<std::size_t>(y / 2 * 2 + x / 8)] >> (7 - x % 8)) & 1;
-            EXPECT_EQ(png.rgb(x, y), on ? 0xFFFFFFu : 0u) << x << "," << y;
-        }
-    EXPECT_EQ(surface_png(bits.data(), 16, 3, out.data(), size - 1), 0u);
-    EXPECT_EQ(surface_png(bits.data(), 12, 3, out.data(), out.size()), 0u);
 }
 
 } // namespace
