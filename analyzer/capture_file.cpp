@@ -72,16 +72,6 @@ void file_menu() {
         load_capture(name);
 }
 
-bool save_file(const char* name, const std::uint8_t* data, std::size_t size) {
-    // fsync: a save the user was told about should survive a power cut.
-    switch (capture::write_file_safely(name, data, size, true)) {
-    case capture::FileResult::ok: return true;
-    case capture::FileResult::open_failed: report("CAN NOT OPEN FILE - PRESS ANY KEY"); break;
-    case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
-    }
-    return false;
-}
-
 bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
     return capture::write_file_safely(name, data, size, true) == capture::FileResult::ok;
 }
@@ -89,7 +79,12 @@ bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t siz
 void save_capture(const char* name) {
     image_from_state();
     capture::encode(image, bytes);
-    save_file(name, bytes.data(), bytes.size());
+    // fsync: a save the user was told about should survive a power cut.
+    switch (capture::write_file_safely(name, bytes.data(), bytes.size(), true)) {
+    case capture::FileResult::ok: break;
+    case capture::FileResult::open_failed: report("CAN NOT OPEN FILE - PRESS ANY KEY"); break;
+    case capture::FileResult::write_failed: report("CAN NOT WRITE FILE - PRESS ANY KEY"); break;
+    }
 }
 
 void load_capture(const char* name) {

@@ -11,10 +11,7 @@ bool ask_file_name(char (&name)[128]);
 void save_capture(const char* name);
 void load_capture(const char* name);
 // Writes data as the whole file name with the capture's careful save (see
-// capture::write_file_safely) and tells the user of a failure: "CAN NOT OPEN FILE" or "CAN NOT
-// WRITE FILE", then one key. True when the file holds the data.
-bool save_file(const char* name, const std::uint8_t* data, std::size_t size);
-// The same save, telling the user nothing: true when the file holds the data.
+// capture::write_file_safely), telling the user nothing: true when the file holds the data.
 bool save_file_bytes(const char* name, const std::uint8_t* data, std::size_t size);
 
 } // namespace jex::analyzer

@@ -57,7 +57,7 @@ std::int16_t search_samples(std::int16_t start) {
 
 void tell_not_found() {
     print_formatted("\nNOT FOUND - press any key\n");
-    read_keystroke_char();
+    wait_for_any_key();
 }
 
 char* format_pattern16(std::uint16_t pattern, std::uint16_t mask, char* buffer) {

@@ -9,6 +9,10 @@ namespace jex::analyzer {
 // external clock and a code the clock menu does not offer (from a capture file) show none.
 bool views_show_times();
 
+// A distance in clocks as microseconds at the current sample period: the listing's time
+// column and the timing view's marker readout both count time this way.
+double clocks_to_microseconds(int clocks);
+
 // The time of a buffer index in microseconds, its clock number times sample_period, as an
 // 11-character field: "%+11.3f", or "%+11.3e" for a value that would not fit (a period from a
 // capture file may be tiny, huge or not a number). buffer holds at least 16 characters.

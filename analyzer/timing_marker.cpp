@@ -5,6 +5,7 @@
 #include "analyzer/analyzer_state.h"
 #include "analyzer/interval_text.h"
 #include "analyzer/sample_marker.h"
+#include "analyzer/sample_time.h"
 #include "analyzer/timing_scale.h"
 #include "board/registers.h"
 #include "platform/graphics/graphics.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr int kLineTop = 40, kLineBottom = 199;
 constexpr int kDash = 2; // pixels on, then as many off
 constexpr int kCentreX = 319;
-
-// Clocks to microseconds as the state listing's time column computes them.
-double clocks_to_microseconds(int clocks) {
-    return static_cast<double>(clocks) * static_cast<double>(state.sample_period);
-}
 
 } // namespace
 

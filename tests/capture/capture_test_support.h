@@ -58,6 +58,19 @@ inline std::vector<std::uint8_t> file_of(const capture::CaptureImage& image) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A file's bytes as text, for files the tests wrote as text.
+inline std::string contents(const std::filesystem::path& file) {
+    auto bytes = read_bytes(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+// How many entries a folder holds: a save that left a temporary file behind shows here.
+inline std::size_t entries(const std::filesystem::path& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+
 // The file a save of the current state writes.
 inline std::vector<std::uint8_t> file_of_state() {
     const auto& s = analyzer::state;

@@ -32,16 +32,6 @@ protected:
         EXPECT_NE(console.text().find(message), std::string::npos) << console.text();
         EXPECT_EQ(console.keys_left(), 0u);
     }
-    // The folder holds only what the test put there: no temporary file was left behind.
-    static std::size_t entries(const fs::path& folder) {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
-        return n;
-    }
-    static std::string contents(const fs::path& file) {
-        auto bytes = read_bytes(file);
-        return {bytes.begin(), bytes.end()};
-    }
 };
 
 TEST_F(SaveFailureTest, FullDeviceReportsAWriteFailure) { expect_reported_save("/dev/full", "CAN NOT WRITE FILE - PRESS ANY KEY"); }

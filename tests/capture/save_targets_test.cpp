@@ -35,17 +35,6 @@ struct stat status_of(const fs::path& path) {
     return info;
 }
 
-std::string contents(const fs::path& file) {
-    auto bytes = read_bytes(file);
-    return {bytes.begin(), bytes.end()};
-}
-
-std::size_t entries(const fs::path& folder) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
-    return n;
-}
-
 TEST(SaveMethod, ReplacesOnlyAFileAReplacementKeepsWhole) {
     struct Case {
         const char* what;
