@@ -31,7 +31,7 @@ void toggle_marker_line(int level, int start) {
 
 void format_marker_readout(int cursor, char* text, std::size_t size) {
     const int clocks = cursor - sample_marker.index;
-    if (state.clock_code == clock_code::EXTERNAL) {
+    if (!views_show_times()) { // the external clock, or a code the clock menu does not offer
         std::snprintf(text, size, "cursor - marker  %+d clocks", clocks);
         return;
     }

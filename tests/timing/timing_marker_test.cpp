@@ -32,6 +32,8 @@ TEST_F(TimingMarkerTest, ReadoutShowsClocksTimeAndFrequencyFromTheMarkerToTheCur
         {3, {m, key::Home}, "cursor - marker  -3938 clocks  -3.150 ms  317.4 Hz"},  // cursor 1 + 155
         {1, std::vector<KeyCode>{m} + repeat(key::Right, 150), "cursor - marker  +150 clocks"},
         {1, {m, key::Home}, "cursor - marker  -3938 clocks"},
+        {15, std::vector<KeyCode>{m} + repeat(key::Right, 150), "cursor - marker  +150 clocks"}, // no clock the menu offers
+        {2, {m, key::Home}, "cursor - marker  -3938 clocks"},
     };
     for (const Case& c : cases) {
         analyzer::clear_marker();
