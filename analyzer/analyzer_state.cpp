@@ -1,6 +1,6 @@
 #include "analyzer/analyzer_state.h"
 
-#include "analyzer/pattern_field.h"
+#include "analyzer/setup/pattern_field.h"
 
 #include <cstdio>
 

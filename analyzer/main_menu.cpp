@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "analyzer/acquisition.h"
+#include "analyzer/acquire/acquisition.h"
 #include "analyzer/analyzer_state.h"
-#include "analyzer/capture_file.h"
-#include "analyzer/setup_screens.h"
-#include "analyzer/state_listing.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/listing/state_listing.h"
+#include "analyzer/setup/setup_screens.h"
+#include "analyzer/timing/timing_view.h"
 #include "board/board_config.h"
 #include "board/registers.h"
 #include "console/console.h"

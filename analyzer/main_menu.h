@@ -1,4 +1,6 @@
 #pragma once
+// The analyzer: start-up and the main menu here; each part in a folder of its own (setup,
+// acquire, listing, timing, search, views, capture).
 
 namespace jex::analyzer {
 

@@ -2,7 +2,7 @@
 // A capture file read whole, and the facts about it every output needs.
 #include <string>
 
-#include "analyzer/capture_format.h"
+#include "analyzer/capture/capture_format.h"
 
 namespace jexcap {
 

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "jexcap/commands.h"
+#include "jexcap/decode/decode_command.h"
+#include "jexcap/export/export_command.h"
+#include "jexcap/import/import_command.h"
+#include "jexcap/info.h"
 #include "jexcap/messages.h"
-#include "jexcap/plot_command.h"
+#include "jexcap/plot/plot_command.h"
 
 namespace jexcap {
 namespace {

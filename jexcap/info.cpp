@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "analyzer/analyzer_state.h"
+#include "jexcap/cli.h"
+#include "jexcap/messages.h"
 
 namespace jexcap {
 namespace {
@@ -72,6 +74,14 @@ std::string describe(const CaptureImage& image) {
     describe_range(image, out);
     line(out, "trigger index", "%d (clock 0)", kTriggerIndex);
     return out;
+}
+
+int run_info(const std::string& capture_path) {
+    static CaptureImage image;
+    std::string error;
+    if (!read_capture(capture_path, image, error)) return bad_input(error);
+    std::fputs(describe(image).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : bad_input("cannot write to standard output");
 }
 
 } // namespace jexcap

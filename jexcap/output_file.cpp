@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "analyzer/capture_format.h"
+#include "analyzer/capture/capture_format.h"
 #include "jexcap/progress.h"
 
 namespace jexcap {

@@ -2,11 +2,11 @@
 // the clock menu offers. The read-back of 8192 words dominates.
 #include <benchmark/benchmark.h>
 
-#include "analyzer/acquisition.h"
+#include "analyzer/acquire/acquisition.h"
 #include "analyzer/analyzer_state.h"
 #include "board/board_config.h"
-#include "board/registers.h"
 #include "board/port_bus.h"
+#include "board/registers.h"
 #include "platform/screen/script_backend.h"
 #include "platform/simboard/simboard.h"
 

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/capture_file.h"
-#include "analyzer/capture_format.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/capture/capture_format.h"
 #include "board/board_config.h"
 #include "platform/screen/script_backend.h"
 

@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "analyzer/capture_format.h"
+#include "analyzer/capture/capture_format.h"
 #include "platform/decode/decode.h"
 #include "platform/simboard/simboard.h"
 

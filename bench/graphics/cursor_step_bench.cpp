@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/timing/timing_view.h"
+#include "bench/graphics/timing_frame.h"
 #include "platform/graphics/graphics.h"
 #include "platform/screen/terminal/terminal_backend.h"
-#include "bench/graphics/timing_frame.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/timing/timing_view.h"
+#include "bench/graphics/timing_frame.h"
 #include "board/board_config.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/presenters.h"
 #include "platform/screen/script_backend.h"
 #include "tests/support/fixtures.h"
-#include "bench/graphics/timing_frame.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/timing/timing_view.h"
 #include "platform/graphics/graphics.h"
 #include "tests/support/fixtures.h"
 

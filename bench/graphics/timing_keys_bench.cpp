@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/find_again.h"
-#include "analyzer/sample_marker.h"
-#include "analyzer/timing_scale.h"
-#include "analyzer/timing_view.h"
-#include "analyzer/timing_view_state.h"
+#include "analyzer/search/find_again.h"
+#include "analyzer/timing/timing_scale.h"
+#include "analyzer/timing/timing_view.h"
+#include "analyzer/timing/timing_view_state.h"
+#include "analyzer/views/sample_marker.h"
 #include "board/board_config.h"
 #include "console/key_codes.h"
 #include "platform/graphics/graphics.h"

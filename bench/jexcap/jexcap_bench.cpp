@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "analyzer/capture_format.h"
-#include "jexcap/commands.h"
-#include "jexcap/exporters.h"
+#include "analyzer/capture/capture_format.h"
+#include "jexcap/export/export_command.h"
+#include "jexcap/export/exporters.h"
 #include "platform/simboard/simboard.h"
 
 namespace {

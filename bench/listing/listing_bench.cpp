@@ -1,7 +1,7 @@
 // CPU time of drawing one state listing page into the text screen model.
 #include <benchmark/benchmark.h>
 
-#include "analyzer/state_listing.h"
+#include "analyzer/listing/state_listing.h"
 #include "bench/listing/listing_bench_setup.h"
 #include "platform/screen/script_backend.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analyzer/state_listing.h"
+#include "analyzer/listing/state_listing.h"
 #include "bench/listing/listing_bench_setup.h"
 #include "platform/screen/terminal/terminal_backend.h"
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/capture_file.h"
-#include "analyzer/state_listing.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/listing/state_listing.h"
+#include "analyzer/timing/timing_view.h"
 #include "board/board_config.h"
 #include "console/key_codes.h"
 #include "platform/screen/script_backend.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "jexcap/csv_reader.h"
+#include "jexcap/import/csv_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static jexcap::CaptureImage image;

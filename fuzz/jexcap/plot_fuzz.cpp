@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "jexcap/plot_command.h"
+#include "jexcap/plot/plot_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint8_t o[8] = {};

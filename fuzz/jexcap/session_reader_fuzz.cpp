@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "jexcap/sampler.h"
-#include "jexcap/session_reader.h"
+#include "jexcap/import/sampler.h"
+#include "jexcap/import/session_reader.h"
 
 #ifdef JEXCAP_HAVE_LIBZIP
 #include <zip.h>

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jexcap/sampler.h"
-#include "jexcap/vcd_reader.h"
+#include "jexcap/import/sampler.h"
+#include "jexcap/import/vcd_reader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analyzer/acquisition.h"
+#include "analyzer/acquire/acquisition.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/main_menu.h"
 #include "board/board_config.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analyzer/acquisition.h"
+#include "analyzer/acquire/acquisition.h"
 #include "analyzer/analyzer_state.h"
 #include "board/registers.h"
 #include "console/key_codes.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/capture_file.h"
-#include "analyzer/data_search.h"
+#include "analyzer/capture/capture_file.h"
 #include "analyzer/main_menu.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/search/data_search.h"
+#include "analyzer/timing/timing_view.h"
 #include "board/board_config.h"
 #include "console/console.h"
 #include "console/key_codes.h"

@@ -4,7 +4,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/main_menu.h"
-#include "analyzer/setup_screens.h"
+#include "analyzer/setup/setup_screens.h"
 #include "console/key_codes.h"
 #include "tests/support/fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analyzer/capture_file.h"
+#include "analyzer/capture/capture_file.h"
 #include "analyzer/main_menu.h"
 #include "board/board_config.h"
 #include "capture_test_support.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/capture_format.h"
+#include "analyzer/capture/capture_format.h"
 #include "board/board_config.h"
 #include "tests/support/fixtures.h"
 

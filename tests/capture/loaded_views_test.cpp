@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "analyzer/capture_file.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/listing/state_listing.h"
 #include "analyzer/main_menu.h"
-#include "analyzer/setup_screens.h"
-#include "analyzer/state_listing.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/setup/setup_screens.h"
+#include "analyzer/timing/timing_view.h"
 #include "capture_test_support.h"
 #include "console/key_codes.h"
 #include "platform/graphics/surface.h"

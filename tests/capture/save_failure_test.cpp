@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "analyzer/capture_file.h"
+#include "analyzer/capture/capture_file.h"
 #include "capture_test_support.h"
 #include "console/key_codes.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analyzer/safe_file.h"
+#include "analyzer/capture/safe_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

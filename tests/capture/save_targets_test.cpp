@@ -15,8 +15,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "analyzer/capture_file.h"
-#include "analyzer/safe_file.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/capture/safe_file.h"
 #include "capture_test_support.h"
 #include "console/key_codes.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jexcap/exporters.h"
+#include "jexcap/export/exporters.h"
 #include "jexcap_test_support.h"
 
 #ifdef JEXCAP_HAVE_LIBZIP

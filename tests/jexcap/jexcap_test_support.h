@@ -9,8 +9,8 @@
 
 #include <sys/wait.h>
 
-#include "analyzer/capture_format.h"
-#include "jexcap/sampler.h"
+#include "analyzer/capture/capture_format.h"
+#include "jexcap/import/sampler.h"
 #include "platform/simboard/simboard.h"
 #include "tests/support/fixtures.h"
 

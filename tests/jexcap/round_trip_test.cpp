@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "jexcap/exporters.h"
-#include "jexcap/sampler.h"
-#include "jexcap/vcd_reader.h"
+#include "jexcap/export/exporters.h"
+#include "jexcap/import/sampler.h"
+#include "jexcap/import/vcd_reader.h"
 #include "jexcap_test_support.h"
 
 namespace jexcap::testing {

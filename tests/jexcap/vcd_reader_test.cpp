@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jexcap/vcd_reader.h"
 #include "generated_vcd.h"
+#include "jexcap/import/vcd_reader.h"
 #include "jexcap_test_support.h"
 
 namespace jexcap::testing {

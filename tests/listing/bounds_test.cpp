@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/state_listing.h"
+#include "analyzer/listing/state_listing.h"
 #include "tests/listing/listing_fixture.h"
 
 namespace jex::testing {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/state_listing.h"
+#include "analyzer/listing/state_listing.h"
 #include "platform/decode/decode.h"
 #include "platform/simboard/simboard.h"
 #include "tests/listing/listing_fixture.h"

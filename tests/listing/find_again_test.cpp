@@ -1,9 +1,9 @@
 // N, B and F1 in the state listing: find again from the last find's row, marked in column 1.
 #include <string>
 
-#include "analyzer/find_again.h"
-#include "analyzer/sample_marker.h"
-#include "analyzer/state_listing.h"
+#include "analyzer/listing/state_listing.h"
+#include "analyzer/search/find_again.h"
+#include "analyzer/views/sample_marker.h"
 #include "tests/listing/listing_fixture.h"
 
 namespace jex::testing {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/listing/state_listing.h"
 #include "analyzer/main_menu.h"
-#include "analyzer/state_listing.h"
 #include "board/registers.h"
 #include "tests/listing/listing_fixture.h"
 

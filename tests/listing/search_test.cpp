@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/data_search.h"
-#include "analyzer/search_scan.h"
+#include "analyzer/search/data_search.h"
+#include "analyzer/search/search_scan.h"
 #include "tests/listing/listing_fixture.h"
 
 namespace jex::testing {

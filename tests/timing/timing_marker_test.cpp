@@ -1,10 +1,10 @@
 // The sample marker: its readout against hand-computed values, its line, its life time.
 #include <string>
 
-#include "analyzer/capture_file.h"
-#include "analyzer/interval_text.h"
-#include "analyzer/state_listing.h"
-#include "analyzer/timing_marker.h"
+#include "analyzer/capture/capture_file.h"
+#include "analyzer/listing/state_listing.h"
+#include "analyzer/timing/interval_text.h"
+#include "analyzer/timing/timing_marker.h"
 #include "tests/timing/timing_fixture.h"
 
 namespace jex::testing {

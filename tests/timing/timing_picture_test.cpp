@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/timing/timing_view.h"
 #include "console/key_codes.h"
 #include "platform/graphics/graphics.h"
 #include "tests/plot/png_reading.h"

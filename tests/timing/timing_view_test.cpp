@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/timing_view.h"
+#include "analyzer/timing/timing_view.h"
 #include "board/board_config.h"
 #include "console/key_codes.h"
 #include "platform/graphics/graphics.h"

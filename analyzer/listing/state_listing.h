@@ -1,0 +1,12 @@
+#pragma once
+// listing/: the state listing (F5): its pages, the marks in column 1 and the decode column.
+#include <cstdint>
+
+namespace jex::analyzer {
+
+void show_state_listing();
+void draw_state_page(std::int16_t top);
+// 19 characters and a terminator: four groups of four binary digits, bit 15 first.
+char* format_binary16(std::uint16_t value, char* buffer);
+
+} // namespace jex::analyzer

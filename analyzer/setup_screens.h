@@ -1,9 +1,0 @@
-#pragma once
-#include <cstdint>
-
-namespace jex::analyzer {
-
-void edit_trigger();
-void select_clock();
-
-} // namespace jex::analyzer

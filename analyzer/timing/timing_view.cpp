@@ -1,0 +1,249 @@
+#include "analyzer/timing/timing_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "analyzer/analyzer_state.h"
+#include "analyzer/listing/state_listing.h"
+#include "analyzer/search/data_search.h"
+#include "analyzer/timing/timing_edges.h"
+#include "analyzer/timing/timing_marker.h"
+#include "analyzer/timing/timing_picture.h"
+#include "analyzer/timing/timing_scale.h"
+#include "analyzer/timing/timing_trace.h"
+#include "analyzer/timing/timing_view_state.h"
+#include "analyzer/views/sample_bounds.h"
+#include "analyzer/views/sample_marker.h"
+#include "analyzer/views/sample_time.h"
+#include "board/board_config.h"
+#include "console/console.h"
+#include "platform/graphics/graphics.h"
+
+namespace jex::analyzer {
+namespace gfx = jex::graphics;
+
+TimingView timing{0, 0, kDefaultScale, -1};
+
+namespace {
+
+constexpr int kCursorTop = 40, kCursorBottom = 199;
+constexpr int kTitleY = 5, kReadoutY = 20, kCentreX = 319;
+constexpr const char* kTitle = "JEX LOGIC ANALYZER - TIMING";
+
+int span() { return scale_span(timing.scale); }
+int centred_start() {
+    return std::max(kTriggerIndex - scale_cursor_offset(timing.scale), static_cast<int>(state.first_valid));
+}
+int end_start() { return state.last_valid - span(); }
+
+void draw_centred_text(int y, const char* text) {
+    int half = gfx::textwidth(text) / 2;
+    gfx::bar(kCentreX - half, y, half + kCentreX, y + gfx::textheight(text));
+    gfx::outtextxy(kCentreX - half, y, text);
+}
+
+// The title names the scale while it is not the opening one.
+void draw_title() {
+    const TimingScale s = timing_scale(timing.scale);
+    char text[64];
+    if (timing.scale == kDefaultScale) {
+        std::snprintf(text, sizeof text, "%s", kTitle);
+    } else if (s.samples == 1) {
+        std::snprintf(text, sizeof text, "%s  %d PIXEL%s/SAMPLE", kTitle, s.pixels, s.pixels > 1 ? "S" : "");
+    } else {
+        std::snprintf(text, sizeof text, "%s  %d SAMPLES/PIXEL", kTitle, s.samples);
+    }
+    draw_centred_text(kTitleY, text);
+}
+
+void draw_label(int n) {
+    char label[12];
+    std::snprintf(label, sizeof label, "%d", n);
+    gfx::outtextxy(2, 10 * n + 42, label);
+}
+
+void format_readout(int c, char* text, std::size_t size) {
+    const std::uint16_t sample = state.samples[static_cast<std::size_t>(clamp_index(c))];
+    char bits[20];
+    format_binary16(sample, bits);
+    const int clock = c - kTriggerIndex;
+    if (!views_show_times()) {
+        std::snprintf(text, size, "%+5d   %04x    %s", clock, static_cast<unsigned>(sample), bits);
+    } else {
+        char time[kSampleTimeSize];
+        std::snprintf(text, size, "%+5d%s     %04x   %s", clock, format_sample_time(c, time), static_cast<unsigned>(sample), bits);
+    }
+}
+
+void fail(int code) {
+    print_formatted("graphics error: %s\n", gfx::grapherrormsg(code));
+    print_formatted("press any key\n");
+    wait_for_any_key();
+}
+
+// 0, or the error code of entering graphics.
+int enter_graphics() {
+    int driver = gfx::kCgaDriver, mode = gfx::kCgaHighMode;
+    gfx::initgraph(&driver, &mode, "");
+    return gfx::graphresult();
+}
+
+void place_cursor() {
+    const int c = timing.cursor_index, s = timing.window_start;
+    if (c < s || c > cursor_limit()) {
+        timing.cursor_index = static_cast<std::int16_t>(std::min(s + scale_cursor_offset(timing.scale), kLastIndex));
+    }
+}
+
+// W: the picture to a file; the view comes back as it was. False when graphics cannot be
+// entered again.
+bool picture_from_view() {
+    save_timing_picture();
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    show_window();
+    return true;
+}
+
+bool search_from_cursor() { return through_text_screen(search_samples, timing.cursor_index); }
+
+int home_start(int) { return state.first_valid; }
+int page_up_start(int s) { return std::max(s - scale_page(timing.scale), static_cast<int>(state.first_valid)); }
+int page_down_start(int s) { return std::min(s + scale_page(timing.scale), end_start()); }
+int centre_start(int) { return centred_start(); }
+int last_start(int) { return end_start(); }
+
+struct WindowKey {
+    std::uint8_t scan;
+    int (*new_start)(int start);
+};
+constexpr std::array<WindowKey, 5> kWindowKeys = {{
+    {key::scan(key::Home), home_start},
+    {key::scan(key::PgUp), page_up_start},
+    {key::scan(key::Center), centre_start},
+    {key::scan(key::End), last_start},
+    {key::scan(key::PgDn), page_down_start},
+}};
+
+void act_on_scan(std::uint8_t scan) {
+    const int c = timing.cursor_index, step = scale_cursor_step(timing.scale);
+    if (scan == key::scan(key::Left)) {
+        if (c > timing.window_start) step_cursor_to(std::max(c - step, static_cast<int>(timing.window_start)));
+        return;
+    }
+    if (scan == key::scan(key::Right)) {
+        if (c < cursor_limit()) step_cursor_to(std::min(c + step, cursor_limit()));
+        return;
+    }
+    for (const auto& k : kWindowKeys) {
+        if (k.scan != scan) continue;
+        timing.window_start = bounded_start(k.new_start(timing.window_start));
+        place_cursor();
+        show_window();
+        return;
+    }
+}
+
+// Each visit opens at the opening scale with no channel chosen; the marker stays with its capture.
+void reset_view() { timing = {0, 0, kDefaultScale, -1}; }
+
+} // namespace
+
+int cursor_limit() { return std::min(timing.window_start + span(), kLastIndex); }
+
+// Whatever the valid range says (a capture file may hold anything), the window and cursor stay
+// where every sample they read is inside the buffer. A window longer than the buffer (zoomed
+// out) may begin as late as first_valid, so the whole range shows from its first sample.
+std::int16_t bounded_start(int start) {
+    const int highest = kLastIndex - span() >= 0 ? kLastIndex - span() : bounded_first_valid();
+    return static_cast<std::int16_t>(std::clamp(start, 0, highest));
+}
+
+void show_window() {
+    draw_timing_window(timing.window_start);
+    toggle_label_highlight(timing.channel);
+    toggle_marker_line(timing.scale, timing.window_start);
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 1);
+}
+
+void step_cursor_to(int index) {
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 0);
+    timing.cursor_index = static_cast<std::int16_t>(index);
+    draw_timing_cursor(timing.window_start, timing.cursor_index, 1);
+}
+
+// The upper clamp is applied last, so it wins when the two conflict.
+void centre_on(int index) {
+    int start = std::max(index - scale_cursor_offset(timing.scale), static_cast<int>(state.first_valid));
+    start = std::min(start, end_start());
+    timing.window_start = bounded_start(start);
+    timing.cursor_index = static_cast<std::int16_t>(clamp_index(index));
+}
+
+bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
+    gfx::closegraph();
+    const int r = clamp_index(step(static_cast<std::int16_t>(from)));
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    centre_on(r);
+    show_window();
+    return true;
+}
+
+void draw_timing_window(std::int16_t window_start) {
+    gfx::setwritemode(gfx::kCopyMode);
+    gfx::cleardevice();
+    gfx::setfillstyle(gfx::kEmptyFill, 0);
+    draw_title();
+    const int s = window_start;
+    const int e = std::min({s + span(), state.last_valid - 1, kSampleCount});
+    const int channels = std::clamp(static_cast<int>(board_config.channel_count), 0, 16);
+    // Where the traces lie, for a terminal that shows them as rows of text.
+    gfx::settracelayout({channels, 42, 10, 1, 5, kPlotLeft, timing_scale(timing.scale).pixels, kCursorTop});
+    for (int n = 0; n < channels; ++n) draw_label(n);
+    draw_traces(timing.scale, s, std::max(s, 0), e, channels);
+}
+
+void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, int readout) {
+    gfx::setwritemode(gfx::kXorMode);
+    const int x = scale_x(timing.scale, cursor_index, window_start);
+    gfx::line(x, kCursorTop, x, kCursorBottom);
+    if (!readout) return;
+    gfx::setwritemode(gfx::kCopyMode);
+    gfx::setfillstyle(gfx::kEmptyFill, 0);
+    char text[64];
+    format_readout(cursor_index, text, sizeof text);
+    draw_centred_text(kReadoutY, text);
+    if (sample_marker.set) draw_marker_readout(cursor_index);
+}
+
+void show_timing() {
+    if (int code = gfx::registerbgidriver(&gfx::cga_driver_image); code < 0) return fail(code);
+    if (int code = enter_graphics(); code != 0) return fail(code);
+    reset_view();
+    timing.window_start = bounded_start(centred_start());
+    const int s = timing.window_start;
+    timing.cursor_index = static_cast<std::int16_t>(
+        s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
+    show_window();
+    for (;;) {
+        const KeyCode k = read_key();
+        if (key::character(k) == 0x1B) {
+            gfx::closegraph();
+            break;
+        }
+        if (key::upper(k) == 0x53 && !search_from_cursor()) break;
+        if (key::upper(k) == 'W' && !picture_from_view()) break;
+        const int added = act_on_added_key(k);
+        if (added < 0) break;
+        if (added == 0) act_on_scan(key::scan(k));
+    }
+    reset_view();
+}
+
+} // namespace jex::analyzer

@@ -1,0 +1,12 @@
+#pragma once
+// timing/: the timing diagram (F6): traces at every zoom, the cursor and marker readouts, the
+// edge keys and the picture saved by W.
+#include <cstdint>
+
+namespace jex::analyzer {
+
+void show_timing();
+void draw_timing_window(std::int16_t window_start);
+void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, int readout);
+
+} // namespace jex::analyzer
