@@ -26,6 +26,10 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint8_t read(std::uint16_t address) override;
     void mask_interrupts(bool masked) override;
+    // Time stands still but for idle waits, which pass at once and are not recorded.
+    std::uint64_t now_ns() override { return idle_ns; }
+    void idle(std::uint64_t ns) override { idle_ns += ns; }
+    std::uint64_t idle_ns = 0;
 
     // Reads take the next scripted byte; when the script is empty they give `fallback`.
     void script_reads(const std::vector<std::uint8_t>& bytes);

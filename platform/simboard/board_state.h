@@ -123,6 +123,8 @@ std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, 
 void bus_cycle(SimBoardState& s);
 // The SELF line rose.
 void self_edge(SimBoardState& s);
+// Time passes with no bus cycle (the PC looks away); the timer interrupt takes no bus then.
+void let_time_pass(SimBoardState& s, std::uint64_t ns);
 
 // faults.cpp
 // Adds a valid fault (fault_is_valid) to the masks.

@@ -74,6 +74,8 @@ void bus_cycle(SimBoardState& s) {
     advance_to(s, s.now_ns + kBusCycleNs);
 }
 
+void let_time_pass(SimBoardState& s, std::uint64_t ns) { advance_to(s, s.now_ns + ns); }
+
 void self_edge(SimBoardState& s) {
     if (clock_source(s) == Source::self)
         run_clocks(s, s.now_ns, static_cast<std::uint64_t>(s.faults.clocks_per_self_edge), false);

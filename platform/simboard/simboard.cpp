@@ -93,6 +93,8 @@ std::uint8_t SimBoard::read(std::uint16_t address) {
 }
 
 void SimBoard::mask_interrupts(bool masked) { state_->interrupts_masked = masked; }
+std::uint64_t SimBoard::now_ns() { return state_->now_ns; }
+void SimBoard::idle(std::uint64_t ns) { let_time_pass(*state_, ns); }
 
 bool SimBoard::inject(const Fault& fault) {
     if (!fault_is_valid(fault))

@@ -64,6 +64,8 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint8_t read(std::uint16_t address) override;
     void mask_interrupts(bool masked) override;
+    std::uint64_t now_ns() override;           // simulated time
+    void idle(std::uint64_t ns) override;      // simulated time passes at once, without a port access
     // Several may be active at once. A fault that is not valid is refused (false) and changes
     // nothing.
     [[nodiscard]] bool inject(const Fault& fault);

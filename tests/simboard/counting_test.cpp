@@ -126,3 +126,28 @@ TEST_F(SimBoardCounting, EveryAccessIsOneMicrosecond) {
 
 } // namespace
 } // namespace jex::testing
+
+namespace jex::testing {
+namespace {
+
+// An idle wait is simulated time passing at once: the clocks run on as they do while the PC
+// polls, but no port is touched.
+TEST_F(SimBoardCounting, IdleLetsTheClocksRunWithoutABusCycle) {
+    auto& sim = start();
+    assert_reset();
+    enable_write();
+    load_trigger(0xFF, 0xFF);  // every sample matches: recording stops 4096 clocks in
+    set_clock_select(clock_code::DIV32);
+    release_reset();
+    const std::uint64_t t0 = bus_time_ns();
+    EXPECT_EQ(t0, sim.elapsed_ns());
+    bus_idle(1'000'000);  // 1 ms: 1250 clocks at 1.25 MHz
+    EXPECT_EQ(bus_time_ns() - t0, 1'000'000u);
+    EXPECT_NE(sim.status_word() & status::RECORDING, 0);
+    EXPECT_NEAR(sim.status_word() & status::COUNT, 1250, 2);
+    bus_idle(10'000'000);
+    EXPECT_EQ(read_address() & (status::RECORDING | status::TRIGGERED), status::TRIGGERED) << "stopped by itself";
+}
+
+} // namespace
+} // namespace jex::testing
