@@ -2,7 +2,8 @@
 // Protocol decoding of a capture through sigrok's decoder library. One call decodes the valid
 // range of a sample buffer with a decoder stack written as sigrok-cli writes it
 // ("uart:rx=D4:baudrate=115200", stacked with commas) and returns the annotations, filtered as
-// sigrok-cli's -A filters them. The library is started on the first call only.
+// sigrok-cli's -A filters them. The decoder library lives in a module of its own
+// (libjexlogic_decode.so), opened and started on the first call only.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,7 +34,8 @@ struct DecodeResult {
 DecodeResult decode(std::string_view stack, std::string_view annotation_filter, std::span<const std::uint16_t> samples,
                     int first_valid, int last_valid, int channel_count, double samplerate_hz);
 
-// False in a build without the decoder library: decode then always returns an error.
+// False when the decode module is not there (a build without the decoder library, a module not
+// installed or refused): decode then always answers "protocol decoding not built in".
 bool decoding_built_in();
 
 } // namespace jex::decode

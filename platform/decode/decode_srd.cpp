@@ -7,6 +7,7 @@
 
 #include "platform/decode/annotation_filter.h"
 #include "platform/decode/decode.h"
+#include "platform/decode/decode_module.h"
 #include "platform/decode/srd_instance.h"
 #include "platform/decode/srd_library.h"
 
@@ -102,8 +103,9 @@ bool run_session(srd_session* session, Collector& collector, std::span<const std
 
 } // namespace
 
-DecodeResult decode(std::string_view stack, std::string_view annotation_filter, std::span<const std::uint16_t> samples,
-                    int first_valid, int last_valid, int channel_count, double samplerate_hz) {
+DecodeResult decode_with_library(std::string_view stack, std::string_view annotation_filter,
+                                 std::span<const std::uint16_t> samples, int first_valid, int last_valid,
+                                 int channel_count, double samplerate_hz) {
     DecodeResult result;
     std::vector<DecoderSpec> specs;
     std::vector<FilterEntry> filter;
@@ -131,7 +133,5 @@ DecodeResult decode(std::string_view stack, std::string_view annotation_filter, 
     result.annotations = std::move(collector.annotations);
     return result;
 }
-
-bool decoding_built_in() { return true; }
 
 } // namespace jex::decode

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/plot/plot_canvas.h"
+#include "platform/plot/plot_module.h"
 
 namespace jex::plot {
 namespace {
@@ -75,7 +76,7 @@ cairo_surface_t* make_surface(Format format, const Layout& l, std::string& out) 
 
 } // namespace
 
-bool render(const PlotRequest& request, Format format, std::string& out, std::string& error) {
+bool render_with_cairo(const PlotRequest& request, Format format, std::string& out, std::string& error) {
     error.clear();
     if (!check(request, error)) return false;
     out.clear();
