@@ -29,6 +29,13 @@ Sampler::Sampler(const ImportOptions& options, CaptureImage& image) : options_(o
 
 void Sampler::start(double tick_us, std::int64_t first) {
     first_ = static_cast<double>(first);
+    if (options_.exact) {
+        for (int index = 0; index < kSamples; ++index)
+            ticks_[index] = index < options_.first_index
+                                ? first_ - 1.0 // before the input
+                                : first_ + static_cast<double>(vcd_sample_tick(index - options_.first_index, options_.grid));
+        return;
+    }
     const double trigger_us = options_.has_trigger ? options_.trigger_us : first_ * tick_us + kTriggerIndex * options_.period_us;
     for (int index = 0; index < kSamples; ++index)
         ticks_[index] = ticks_at(trigger_us, (index - kTriggerIndex) * options_.period_us, tick_us);

@@ -1,5 +1,7 @@
 #include "jexcap/import/signal_table.h"
 
+#include <algorithm>
+
 namespace jexcap {
 namespace {
 
@@ -31,15 +33,31 @@ void SignalTable::grow() {
     }
 }
 
-bool SignalTable::add(std::string_view id, const Signal& signal) {
+bool SignalTable::reserve_one(std::size_t id_size) {
+    const std::size_t ids = ids_.size() + id_size > ids_.capacity() ? std::max(ids_.capacity() * 2, ids_.size() + id_size)
+                                                                     : ids_.capacity();
+    const std::size_t entries = entries_.size() == entries_.capacity() ? std::max<std::size_t>(entries_.capacity() * 2, 64)
+                                                                        : entries_.capacity();
+    const std::size_t slots = (entries_.size() + 1) * 2 > slots_.size() ? std::max<std::size_t>(slots_.size() * 2, 64)
+                                                                         : slots_.size();
+    // While the index is rebuilt, the old one and the new one are both held.
+    const std::size_t rebuilding = slots != slots_.size() ? slots_.size() : 0;
+    if (ids + (entries * sizeof(Entry)) + (slots + rebuilding) * sizeof(std::uint64_t) > max_bytes_) return false;
+    ids_.reserve(ids);
+    entries_.reserve(entries);
+    return true;
+}
+
+SignalTable::Added SignalTable::add(std::string_view id, const Signal& signal) {
+    if (find(id)) return Added::duplicate;
+    if (!reserve_one(id.size())) return Added::full;
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     const std::uint64_t hash = hash_of(id);
     const std::size_t slot = slot_of(id, hash);
-    if (slots_[slot] != 0) return false;
-    entries_.push_back({ids_.size(), static_cast<std::uint32_t>(id.size()), signal});
+    entries_.push_back({static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint32_t>(id.size()), signal});
     ids_.append(id);
     slots_[slot] = (hash & ~kIndexBits) | entries_.size();
-    return true;
+    return Added::added;
 }
 
 Signal* SignalTable::find(std::string_view id) {
