@@ -28,20 +28,21 @@ struct SessionInfo {
 // Each step returns false with a message.
 bool read_session_metadata(SessionArchive& archive, SessionInfo& info, std::string& error);
 
-// Sample k at time k, in units of tick_us. Reading stops once the sink has every sample it
-// needs; it is refused before it starts when reaching them means unpacking more than the
-// limit below. Progress, when given, counts the bytes unpacked.
-bool read_session_samples(SessionArchive& archive, const SessionInfo& info, double tick_us, ChangeSink& sink,
-                          std::string& error, Progress* progress = nullptr);
-
 // What a session may make import unpack: 256 times the file, and never less than 256 MiB
-// (about half a second): real logic data packs to a few percent at most, and a file whose
-// members share their packed data is refused at once.
+// (about half a second of inflating). Deflate packs at most about 1,000 to 1, so only a
+// session of long idle stretches can need more, and only for samples far into it.
 struct UnpackLimit {
     std::uint64_t floor = 256ull << 20;
     std::uint64_t ratio = 256;
 };
 inline constexpr UnpackLimit kUnpackLimit{};
+
+// Sample k at time k, in units of tick_us. Reading stops once the sink has every sample it
+// needs. Refused before anything is unpacked: an archive whose members claim more packed bytes
+// than it holds (they share them), and a request that means unpacking more than the limit.
+// Progress, when given, counts the bytes unpacked.
+bool read_session_samples(SessionArchive& archive, const SessionInfo& info, double tick_us, ChangeSink& sink,
+                          std::string& error, Progress* progress = nullptr, const UnpackLimit& limit = kUnpackLimit);
 
 // "200 kHz", "1.25 MHz", "2 mhz", "20000000": the rate in Hz; false when it is none of these.
 bool parse_samplerate(const std::string& text, double& hz);

@@ -85,14 +85,14 @@ std::string size_text(std::uint64_t bytes) {
 // Refuses, before anything is unpacked, an archive whose members share packed data and a
 // request that means unpacking more than the limit.
 bool check_work(SessionArchive& archive, const SessionInfo& info, const Chunks& chunks, double last_needed,
-                std::string& error) {
+                const UnpackLimit& allowed, std::string& error) {
     const std::uint64_t file = archive_bytes(archive), packed = packed_bytes(archive);
     if (packed > file)
         return error = "its members claim " + size_text(packed) + " of packed data in a file of " + size_text(file) +
                        ": they share it, as only a zip bomb does", false;
     const double wanted = std::isfinite(last_needed) ? (std::max(0.0, last_needed) + 1.0) * info.unitsize : HUGE_VAL;
     const std::uint64_t work = wanted < static_cast<double>(chunks.bytes) ? static_cast<std::uint64_t>(wanted) : chunks.bytes;
-    const std::uint64_t limit = std::max(kUnpackLimit.floor, file > UINT64_MAX / kUnpackLimit.ratio ? UINT64_MAX : file * kUnpackLimit.ratio);
+    const std::uint64_t limit = std::max(allowed.floor, file > UINT64_MAX / allowed.ratio ? UINT64_MAX : file * allowed.ratio);
     if (work <= limit) return true;
     return error = "reaching the samples asked for means unpacking " + size_text(work) + " from a file of " +
                    size_text(file) + ", more than the " + size_text(limit) +
@@ -102,12 +102,12 @@ bool check_work(SessionArchive& archive, const SessionInfo& info, const Chunks& 
 } // namespace
 
 bool read_session_samples(SessionArchive& archive, const SessionInfo& info, double tick_us, ChangeSink& sink,
-                          std::string& error, Progress* progress) {
+                          std::string& error, Progress* progress, const UnpackLimit& limit) {
     Chunks chunks;
     if (!find_chunks(archive, info, chunks, error)) return false;
     sink.start(tick_us, 0);
     const double last_needed = sink.last_needed();
-    if (!check_work(archive, info, chunks, last_needed, error)) return false;
+    if (!check_work(archive, info, chunks, last_needed, limit, error)) return false;
     SampleStream stream(info, sink);
     std::uint64_t unpacked = 0;
     bool enough = false;
