@@ -1,6 +1,7 @@
 #include "jexcap/import/signal_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace jexcap {
 namespace {
@@ -34,16 +35,22 @@ void SignalTable::grow() {
 }
 
 bool SignalTable::reserve_one(std::size_t id_size) {
-    const std::size_t ids = ids_.size() + id_size > ids_.capacity() ? std::max(ids_.capacity() * 2, ids_.size() + id_size)
-                                                                     : ids_.capacity();
+    if (id_size > kBlock) return false;
+    const bool new_block = block_used_ + id_size > kBlock;
+    const std::size_t blocks = (blocks_.size() + (new_block ? 1 : 0)) * kBlock;
+    // While the entries or the index grow, the old and the new are both held.
     const std::size_t entries = entries_.size() == entries_.capacity() ? std::max<std::size_t>(entries_.capacity() * 2, 64)
                                                                         : entries_.capacity();
+    const std::size_t old_entries = entries != entries_.capacity() ? entries_.capacity() : 0;
     const std::size_t slots = (entries_.size() + 1) * 2 > slots_.size() ? std::max<std::size_t>(slots_.size() * 2, 64)
                                                                          : slots_.size();
-    // While the index is rebuilt, the old one and the new one are both held.
-    const std::size_t rebuilding = slots != slots_.size() ? slots_.size() : 0;
-    if (ids + (entries * sizeof(Entry)) + (slots + rebuilding) * sizeof(std::uint64_t) > max_bytes_) return false;
-    ids_.reserve(ids);
+    const std::size_t old_slots = slots != slots_.size() ? slots_.size() : 0;
+    if (blocks + (entries + old_entries) * sizeof(Entry) + (slots + old_slots) * sizeof(std::uint64_t) > max_bytes_)
+        return false;
+    if (new_block) {
+        blocks_.push_back(std::make_unique<char[]>(kBlock));
+        block_used_ = 0;
+    }
     entries_.reserve(entries);
     return true;
 }
@@ -54,8 +61,11 @@ SignalTable::Added SignalTable::add(std::string_view id, const Signal& signal) {
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     const std::uint64_t hash = hash_of(id);
     const std::size_t slot = slot_of(id, hash);
-    entries_.push_back({static_cast<std::uint32_t>(ids_.size()), static_cast<std::uint32_t>(id.size()), signal});
-    ids_.append(id);
+    const auto offset = static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) + block_used_);
+    std::memcpy(blocks_.back().get() + block_used_, id.data(), id.size());
+    block_used_ += id.size();
+    id_bytes_ += id.size();
+    entries_.push_back({offset, static_cast<std::uint32_t>(id.size()), signal});
     slots_[slot] = (hash & ~kIndexBits) | entries_.size();
     return Added::added;
 }
