@@ -6,8 +6,6 @@
 namespace jexcap {
 namespace {
 
-constexpr int kSamples = static_cast<int>(jex::capture::kSampleCount);
-
 // The input's time units at trigger_us + offset_us, whole; a time that falls on a unit (up to
 // rounding) counts as that unit, so a sample taken exactly at a change sees it. The slack
 // follows the size of the terms, so that it stays far below one unit even at a billion units.

@@ -34,6 +34,9 @@ public:
     // After start: the input time of the last sample the sink takes; a reader may finish once
     // past it. Infinite: all of the input.
     virtual double last_needed() const { return HUGE_VAL; }
+    // The input time of the next sample the sink has not taken: a hold that ends at or before
+    // it changes nothing, and a reader may leave it out. -infinity: every hold matters.
+    virtual double next_needed() const { return -HUGE_VAL; }
 };
 
 // The capture carries the period as oscillator 2 / period MHz with clock code 7, a trigger of
@@ -47,10 +50,12 @@ public:
     void hold(std::uint16_t word, std::int64_t until) override;
     void finish(std::uint16_t word, std::int64_t end) override;
     double last_needed() const override { return ticks_[jex::capture::kSampleCount - 1]; }
+    double next_needed() const override { return next_ < kSamples ? ticks_[next_] : HUGE_VAL; }
     // After finish: false when no sample fell within the input.
     bool result(std::string& error) const;
 
 private:
+    static constexpr int kSamples = static_cast<int>(jex::capture::kSampleCount);
     void take(int index, std::uint16_t word);
 
     ImportOptions options_;

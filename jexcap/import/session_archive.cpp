@@ -91,7 +91,7 @@ bool stream_member(SessionArchive& archive, const std::string& name, const Block
     const MemberSize declared = member_size(archive, name);
     zip_file_t* file = declared.found ? zip_fopen(archive.zip, name.c_str(), 0) : nullptr;
     if (!file) return error = "cannot open " + excerpt(name) + ": " + zip_strerror(archive.zip), false;
-    static unsigned char buffer[64 * 1024];
+    static unsigned char buffer[1 << 20];
     std::uint64_t left = declared.size;
     bool ok = true;
     for (;;) {

@@ -3,6 +3,8 @@
 // them, and no further than the sink needs.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "jexcap/import/session_reader.h"
@@ -11,19 +13,24 @@
 namespace jexcap {
 namespace {
 
+// Samples of one or two bytes (most sessions) are taken a word at a time: those before the
+// sink's next sample are passed over unread, and a stretch where nothing changes eight bytes
+// at a time.
 class SampleStream {
 public:
+    // The sink has started.
     SampleStream(const SessionInfo& info, ChangeSink& sink)
-        : unit_(static_cast<std::size_t>(info.unitsize)), mask_(info.channel_mask), sink_(sink) {}
+        : unit_(static_cast<std::size_t>(info.unitsize)), mask_(info.channel_mask), sink_(sink),
+          next_needed_(sink.next_needed()) {}
 
     void feed(const unsigned char* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (filled_ < 2) part_ = static_cast<std::uint16_t>(part_ | (bytes[i] << (8 * filled_)));
-            if (++filled_ < unit_) continue;
-            sample(static_cast<std::uint16_t>(part_ & mask_));
-            part_ = 0;
-            filled_ = 0;
+        for (; n > 0 && filled_ != 0; ++bytes, --n) byte(*bytes); // the rest of a sample cut by the last block
+        if (unit_ <= 2) {
+            const std::size_t whole = n / unit_ * unit_;
+            words(bytes, whole / unit_);
+            bytes += whole, n -= whole;
         }
+        for (; n > 0; ++bytes, --n) byte(*bytes);
     }
 
     std::int64_t count() const { return count_; }
@@ -39,8 +46,59 @@ public:
     }
 
 private:
+    void byte(unsigned char b) {
+        if (filled_ < 2) part_ = static_cast<std::uint16_t>(part_ | (b << (8 * filled_)));
+        if (++filled_ < unit_) return;
+        sample(static_cast<std::uint16_t>(part_ & mask_));
+        part_ = 0;
+        filled_ = 0;
+    }
+
+    std::uint16_t load(const unsigned char* at) const {
+        return static_cast<std::uint16_t>((unit_ == 1 ? at[0] : at[0] | (at[1] << 8)) & mask_);
+    }
+
+    // The eight bytes of a stretch where every sample holds the current word.
+    std::uint64_t repeated(std::uint16_t word) const {
+        return unit_ == 1 ? 0x0101010101010101ull * (word & 0xFFu) : 0x0001000100010001ull * word;
+    }
+
+    void words(const unsigned char* at, std::size_t samples) {
+        const std::uint64_t mask = repeated(mask_), per_eight = 8 / unit_;
+        std::uint64_t current = repeated(word_);
+        for (std::size_t i = 0; i < samples;) {
+            // Nothing before the next sample the sink takes matters, not even what it holds.
+            if (static_cast<double>(count_) < next_needed_) {
+                const double before = std::min(next_needed_ - static_cast<double>(count_), static_cast<double>(samples - i));
+                const auto skip = static_cast<std::size_t>(before);
+                count_ += static_cast<std::int64_t>(skip);
+                i += skip;
+                if (i == samples) break;
+            }
+            if (count_ > 0) {
+                std::size_t run = i;
+                for (std::uint64_t eight; run + per_eight <= samples; run += per_eight) {
+                    std::memcpy(&eight, at + run * unit_, 8);
+                    if (((eight ^ current) & mask) != 0) break;
+                }
+                while (run < samples && load(at + run * unit_) == word_) ++run;
+                count_ += static_cast<std::int64_t>(run - i);
+                i = run;
+                if (i == samples) break;
+            }
+            sample(load(at + i * unit_));
+            current = repeated(word_);
+            ++i;
+        }
+    }
+
+    // A change the sink has no sample before is not handed on: the word that follows it holds
+    // from before the sink's next sample on.
     void sample(std::uint16_t word) {
-        if (count_ > 0 && word != word_) sink_.hold(word_, count_);
+        if (count_ > 0 && word != word_ && static_cast<double>(count_) > next_needed_) {
+            sink_.hold(word_, count_);
+            next_needed_ = sink_.next_needed();
+        }
         word_ = word;
         ++count_;
     }
@@ -48,6 +106,7 @@ private:
     std::size_t unit_, filled_ = 0;
     std::uint16_t mask_, part_ = 0, word_ = 0;
     ChangeSink& sink_;
+    double next_needed_;
     std::int64_t count_ = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "jexcap/import/session_reader.h"
 #include "jexcap_test_support.h"
+#include "session_fixtures.h"
 
 #ifdef JEXCAP_HAVE_LIBZIP
 #include <zip.h>
@@ -185,47 +186,33 @@ TEST(SessionReader, ReadingStopsOnceTheLastNeededSampleIsIn) {
     EXPECT_EQ(image.samples[8191], 3);
 }
 
-// The bytes of a zip whose central directory names `copies` logic chunks that all point at
-// the one stored chunk: what no zip tool writes, and what makes a small file unpack for hours.
-std::string shared_chunks(int copies, std::size_t chunk_bytes) {
-    std::string out, directory;
-    auto u16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
-    auto u32 = [&](std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
-    auto crc32 = [](const std::string& data) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (unsigned char c : data) {
-            crc ^= c;
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// Sampled every third sample (and every 1000th), from a later start: each sample is the
+// session's sample at that time, though the reader passes over those between unread.
+TEST(SessionReader, SparseSamplingTakesTheSampleAtEachTime) {
+    std::string logic;
+    for (int k = 0; k < 30000 * 300; ++k) {
+        const int word = (k / 3) % 65536; // the same word three times, then the next
+        logic += static_cast<char>(word & 0xFF), logic += static_cast<char>(word >> 8);
+    }
+    const std::string meta = "[device 1]\ncapturefile=logic-1\ntotal probes=16\nunitsize=2\nsamplerate=1 MHz\n";
+    const std::string bytes = zipped({{"version", "2"}, {"metadata", meta}, {"logic-1-1", logic.substr(0, 4000)},
+                                      {"logic-1-2", logic.substr(4000)}});
+    for (const double period : {3.0, 1000.0}) {
+        SCOPED_TRACE(period);
+        std::string error;
+        const SessionArchivePtr archive = open_session_archive(bytes, error);
+        SessionInfo info;
+        ASSERT_TRUE(read_session_metadata(*archive, info, error));
+        CaptureImage image{};
+        Sampler sampler({period, true, 4094 * period + 5}, image); // index 0 at sample 5
+        ASSERT_TRUE(read_session_samples(*archive, info, 1.0, sampler, error)) << error;
+        ASSERT_TRUE(sampler.result(error)) << error;
+        for (int i = 0; i < 8192; ++i) {
+            const auto k = static_cast<long>(5 + i * period);
+            if (k >= 30000 * 300) break;
+            ASSERT_EQ(image.samples[i], (k / 3) % 65536) << "index " << i;
         }
-        return ~crc;
-    };
-    auto local = [&](const std::string& name, const std::string& data) {
-        const auto offset = static_cast<std::uint32_t>(out.size());
-        u32(out, 0x04034b50), u16(out, 20), u16(out, 0), u16(out, 0), u32(out, 0), u32(out, crc32(data));
-        u32(out, static_cast<std::uint32_t>(data.size())), u32(out, static_cast<std::uint32_t>(data.size()));
-        u16(out, static_cast<unsigned>(name.size())), u16(out, 0), out += name, out += data;
-        return offset;
-    };
-    int entries = 0;
-    auto central = [&](const std::string& name, const std::string& data, std::uint32_t offset) {
-        u32(directory, 0x02014b50), u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, 0);
-        u32(directory, 0), u32(directory, crc32(data)), u32(directory, static_cast<std::uint32_t>(data.size()));
-        u32(directory, static_cast<std::uint32_t>(data.size())), u16(directory, static_cast<unsigned>(name.size()));
-        u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0), u32(directory, 0), u32(directory, offset);
-        directory += name;
-        ++entries;
-    };
-    const std::string meta = "[device 1]\ncapturefile=logic-1\ntotal probes=8\nunitsize=1\n", chunk(chunk_bytes, '\x01');
-    central("version", "2", local("version", "2"));
-    central("metadata", meta, local("metadata", meta));
-    const std::uint32_t at = local("logic-1-1", chunk);
-    for (int n = 1; n <= copies; ++n) central("logic-1-" + std::to_string(n), chunk, at);
-    const auto directory_at = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    u32(out, 0x06054b50), u16(out, 0), u16(out, 0), u16(out, static_cast<unsigned>(entries));
-    u16(out, static_cast<unsigned>(entries)), u32(out, static_cast<std::uint32_t>(directory.size())), u32(out, directory_at);
-    u16(out, 0);
-    return out;
+    }
 }
 
 TEST(SessionReader, ChunksThatShareTheirDataAreRefusedAtOnce) {
