@@ -30,7 +30,8 @@ Commands:
   import IN -o FILE [--period US] [--trigger TIME]
                                 bring a VCD, a session file (.sr) or a CSV of ours into a
                                 capture file; the format is told by the content; IN "-" is
-                                standard input (VCD and CSV)
+                                standard input (VCD and CSV); a file jexcap exported comes
+                                back as the same capture without --period and --trigger
       --period US               sample every US microseconds; needed for a VCD; a session is
                                 sampled at its own rate unless given
       --trigger TIME            the time, in microseconds on the input's time axis, of buffer
