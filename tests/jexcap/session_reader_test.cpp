@@ -215,6 +215,20 @@ TEST(SessionReader, SparseSamplingTakesTheSampleAtEachTime) {
     }
 }
 
+// A chunk whose directory entry declares fewer bytes than its data unpacks to: the reader
+// stops at the declared size and says so, so the sizes it planned with are the ones it meets.
+TEST(SessionReader, ChunkThatUnpacksBeyondItsDeclaredSizeIsRefused) {
+    const std::string meta = "[device 1]\ncapturefile=logic-1\ntotal probes=8\nunitsize=1\n";
+    std::string archive = zipped({{"version", "2"}, {"metadata", meta}, {"logic-1-1", std::string(100000, '\x01')}});
+    const std::size_t entry = archive.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(archive.find("logic-1-1", entry), std::string::npos);
+    archive[entry + 24] = 0x10, archive[entry + 25] = 0x00, archive[entry + 26] = 0x00, archive[entry + 27] = 0x00; // 16 bytes
+    const Read r = read_all(archive);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_LE(per_sample(r.dump).size(), 16u);
+}
+
 TEST(SessionReader, ChunksThatShareTheirDataAreRefusedAtOnce) {
     const std::string bomb = shared_chunks(10000, 4096);
     ASSERT_LT(bomb.size(), 1u << 20);
