@@ -35,9 +35,9 @@ std::string metadata(const CaptureImage& image, const ExportOptions& options) {
     text += line;
     // The settings, for jexcap import to restore the capture whole; sigrok's tools pass over a
     // key they do not know.
-    text += "jexlogic capture=";
-    for (const std::string& note : note_lines(image, options.range, options.channels)) text += note.substr(kNoteTag.size());
-    text += "\n";
+    std::string words;
+    for (const std::string& note : note_lines(image, options.range, options.channels)) words += note.substr(kNoteTag.size());
+    text += "jexlogic capture=" + words.substr(1) + "\n";
     return text;
 }
 
