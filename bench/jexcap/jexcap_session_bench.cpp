@@ -31,8 +31,8 @@ std::string scratch(const std::string& name) { return (fs::temp_directory_path()
 
 constexpr std::size_t kChunk = 64u << 20;
 
-// Logic traffic that packs as real captures do, about 20 to 1: a counter, a serial line of
-// changing bytes, and slow bits.
+// Logic traffic: a counter, a serial line of changing bytes and slow bits, 16 channels that
+// change every fourth sample; deflated it packs about 110 to 1.
 std::string chunk_of_samples() {
     std::string data(kChunk, '\0');
     std::uint32_t state = 7, byte = 0;

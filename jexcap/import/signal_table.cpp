@@ -12,6 +12,9 @@ std::uint64_t hash_of(std::string_view id) {
     return h ^ (h >> 29);
 }
 
+// The index is kept at most three quarters full.
+bool index_full(std::size_t entries, std::size_t slots) { return (entries + 1) * 4 > slots * 3; }
+
 } // namespace
 
 constexpr std::uint64_t kIndexBits = 0xFFFFFFFFull;
@@ -38,27 +41,31 @@ bool SignalTable::reserve_one(std::size_t id_size) {
     if (id_size > kBlock) return false;
     const bool new_block = block_used_ + id_size > kBlock;
     const std::size_t blocks = (blocks_.size() + (new_block ? 1 : 0)) * kBlock;
-    // While the entries or the index grow, the old and the new are both held.
-    const std::size_t entries = entries_.size() == entries_.capacity() ? std::max<std::size_t>(entries_.capacity() * 2, 64)
-                                                                        : entries_.capacity();
-    const std::size_t old_entries = entries != entries_.capacity() ? entries_.capacity() : 0;
-    const std::size_t slots = (entries_.size() + 1) * 2 > slots_.size() ? std::max<std::size_t>(slots_.size() * 2, 64)
-                                                                         : slots_.size();
-    const std::size_t old_slots = slots != slots_.size() ? slots_.size() : 0;
-    if (blocks + (entries + old_entries) * sizeof(Entry) + (slots + old_slots) * sizeof(std::uint64_t) > max_bytes_)
-        return false;
+    // While the index grows, the old one and the new one are both held.
+    const bool rebuild = index_full(entries_.size(), slots_.size());
+    const std::size_t slots = rebuild ? std::max<std::size_t>(slots_.size() * 2, 64) : slots_.size();
+    const std::size_t index_bytes = (slots + (rebuild ? slots_.size() : 0)) * sizeof(std::uint64_t);
+    const std::size_t held = entries_.capacity() * sizeof(Entry);
+    if (blocks + index_bytes + held > max_bytes_) return false;
+    // The entries grow by doubling, or as far as the bound lets them; the old ones are held
+    // while they are copied.
+    if (entries_.size() == entries_.capacity()) {
+        const std::size_t room = (max_bytes_ - blocks - index_bytes - held) / sizeof(Entry);
+        const std::size_t grown = std::min(std::max<std::size_t>(entries_.capacity() * 2, 64), room);
+        if (grown <= entries_.size()) return false;
+        entries_.reserve(grown);
+    }
     if (new_block) {
         blocks_.push_back(std::make_unique<char[]>(kBlock));
         block_used_ = 0;
     }
-    entries_.reserve(entries);
     return true;
 }
 
 SignalTable::Added SignalTable::add(std::string_view id, const Signal& signal) {
     if (find(id)) return Added::duplicate;
     if (!reserve_one(id.size())) return Added::full;
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    if (index_full(entries_.size(), slots_.size())) grow();
     const std::uint64_t hash = hash_of(id);
     const std::size_t slot = slot_of(id, hash);
     const auto offset = static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) + block_used_);

@@ -159,9 +159,9 @@ private:
         if (signals_.find(id_)) return true;
         const bool real = type_ == "real" || type_ == "realtime";
         if (signals_.add(id_, {width, -1, real}) == SignalTable::Added::full)
-            return fail("the identifiers of " + std::to_string(signals_.size()) + " signals (" +
-                        std::to_string(signals_.id_bytes() >> 20) + " MiB of them) fill the " +
-                        std::to_string(signals_.max_bytes() >> 20) + " MiB jexcap gives a dump's signal table");
+            return fail(std::to_string(signals_.size()) + " signals (" + std::to_string(signals_.id_bytes() >> 20) +
+                        " MiB of identifiers) fill the " + std::to_string(signals_.max_bytes() >> 20) +
+                        " MiB jexcap gives a dump's signal table");
         const std::size_t index = signals_.size() - 1;
         signals_.at(index).first_channel = static_cast<std::int8_t>(channels_.declare(index, name_, width, real));
         return true;

@@ -103,7 +103,7 @@ TEST_F(Streaming, SignalTableStopsAtItsBoundWithAClearMessage) {
     });
     EXPECT_EQ(run.status, 1);
     const std::string err = slurp("import.err");
-    EXPECT_NE(err.find("MiB of them) fill the 64 MiB jexcap gives a dump's signal table"), std::string::npos) << err;
+    EXPECT_NE(err.find("MiB of identifiers) fill the 64 MiB jexcap gives a dump's signal table"), std::string::npos) << err;
     if (!kSanitized) {
         EXPECT_LT(run.max_rss_kb, 80 * 1024);
     }
