@@ -5,6 +5,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,9 @@ struct ChildRun {
 // jexcap import - with its standard input from write(fd) and its stderr in import.err.
 template <typename Writer>
 ChildRun import_through_pipe(const char* period, Writer write) {
+    // The child's peak memory counts what it shares with this process until it starts jexcap:
+    // give back what earlier tests left in the heap first.
+    ::malloc_trim(0);
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return {-1, 0};
     const pid_t child = ::fork();
