@@ -61,6 +61,14 @@ int import_vcd(FileInput& input, const ImportRequest& request, CaptureImage& ima
             }
             return &sampler.emplace(exact_grid(*note, grid), sampled);
         }
+        // sigrok-cli's VCDs say their rate: sampled at it, each sample at the time it was written.
+        const double stated_rate = std::nearbyint(header.stated_rate_hz);
+        if (!request.has_period && stated_rate >= 1.0 && header.tick_us <= 1e6) {
+            ImportOptions options{1e6 / stated_rate, request.has_trigger, request.trigger_us};
+            options.exact = !request.has_trigger;
+            options.grid = {std::nearbyint(1e6 / header.tick_us), stated_rate};
+            return &sampler.emplace(options, image);
+        }
         if (!request.has_period) {
             needs_period = true;
             error = "a VCD has no sample rate: import needs --period US";

@@ -6,13 +6,12 @@
 namespace jexcap {
 namespace {
 
-// The input's time units at trigger_us + offset_us, whole; a time that falls on a unit (up to
-// rounding) counts as that unit, so a sample taken exactly at a change sees it. The slack
-// follows the size of the terms, so that it stays far below one unit even at a billion units.
+// The input's time unit nearest to trigger_us + offset_us: a sample sees a change stamped up to
+// half a unit after it. Writers that round each sample's time to a unit (sigrok-cli's VCD
+// output, at 24 MHz in units of 100 ps) are read back sample for sample that way; a dump of
+// exact times is sampled within its own resolution.
 double ticks_at(double trigger_us, double offset_us, double tick_us) {
-    const double ticks = (trigger_us + offset_us) / tick_us;
-    const double magnitude = (std::fabs(trigger_us) + std::fabs(offset_us)) / tick_us;
-    return std::floor(ticks + 1e-12 * std::max(1.0, magnitude));
+    return std::nearbyint((trigger_us + offset_us) / tick_us);
 }
 
 } // namespace

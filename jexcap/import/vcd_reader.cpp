@@ -4,6 +4,7 @@
 
 #include "jexcap/export/capture_note.h"
 #include "jexcap/import/channel_map.h"
+#include "jexcap/import/session_reader.h"
 #include "jexcap/import/signal_table.h"
 #include "jexcap/import/vcd_tokens.h"
 #include "jexcap/messages.h"
@@ -111,12 +112,18 @@ private:
         return ended(keyword + " has no $end");
     }
 
-    // A comment of ours keeps its words; others are passed over.
+    // A comment of ours keeps its words, and sigrok-cli's sample rate is kept; others are
+    // passed over.
     bool comment() {
         std::string_view token = tokens_.next();
-        const bool ours = token == kNoteTag;
+        const bool ours = token == kNoteTag, rate = token == "Acquisition";
+        std::string last[2];
         for (; !token.empty(); token = tokens_.next()) {
-            if (token == "$end") return true;
+            if (token == "$end") {
+                if (rate && !parse_samplerate(last[0] + " " + last[1], header_.stated_rate_hz)) header_.stated_rate_hz = 0.0;
+                return true;
+            }
+            if (rate) last[0] = last[1], last[1] = std::string(token.substr(0, 32));
             if (!ours || token == kNoteTag) continue;
             if (header_.capture_note.size() + token.size() >= kVcdLimits.max_note_bytes)
                 return fail("the jexlogic-capture comments are longer than " + std::to_string(kVcdLimits.max_note_bytes) + " bytes");

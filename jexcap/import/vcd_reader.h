@@ -25,6 +25,7 @@ constexpr VcdLimits kVcdLimits{};
 struct VcdHeader {
     double tick_us = 0.0;
     std::string capture_note; // the words of jexlogic-capture comments; empty when there are none
+    double stated_rate_hz = 0.0; // sigrok-cli's "Acquisition with N/M channels at 24 MHz"; 0: none
 };
 // After the header, prepare() gives the sink for the changes (or null, with its message in error).
 using VcdPrepare = std::function<ChangeSink*(const VcdHeader& header, std::string& error)>;

@@ -85,6 +85,37 @@ TEST_F(SigrokCompare, OurVcdIsTheOneSigrokCliWritesForTheRate) {
     }
 }
 
+// sigrok-cli's VCD rounds each sample's time to its unit (100 ps at 24 MHz): read at its own
+// rate (it says it in a comment) or at the period given, every sample comes back.
+TEST_F(SigrokCompare, SigrokCliVcdComesBackSampleForSample) {
+    struct Case {
+        float oscillator;
+        const char* period_us;
+    };
+    for (const Case& c : {Case{48.0f, "0.041666666666666664"}, Case{33.3f, "0.06006006006006006"}, Case{40.0f, "0.8"}}) {
+        SCOPED_TRACE(c.oscillator);
+        CaptureImage image = board_capture(0, 8191);
+        image.oscillator_mhz = c.oscillator;
+        image.clock_code = c.oscillator == 40.0f ? 3 : 7;
+        std::uint32_t state = 1;
+        for (std::uint16_t& sample : image.samples) sample = static_cast<std::uint16_t>((state = state * 1103515245u + 12345u) >> 16);
+        save_image("run.cap", image);
+        ASSERT_EQ(run_jexcap("export run.cap -o ours.sr").status, 0);
+        ASSERT_EQ(std::system("sigrok-cli -i ours.sr -O vcd -o theirs.vcd"), 0);
+        for (const std::string& options : {std::string(), std::string(" --period ") + c.period_us}) {
+            SCOPED_TRACE(options);
+            const RunResult run = run_jexcap("import theirs.vcd -o back.cap" + options);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string bytes = slurp("back.cap");
+            CaptureImage back{};
+            jex::capture::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), back);
+            EXPECT_EQ(back.first_valid, 0);
+            EXPECT_EQ(back.last_valid, 8191);
+            EXPECT_EQ(back.samples, image.samples);
+        }
+    }
+}
+
 TEST_F(SigrokCompare, SigrokCliReadsOurSessionWithItsOwnKeySampleForSample) {
     const CaptureImage image = board_capture(5, 8190);
     save_image("run.cap", image);
