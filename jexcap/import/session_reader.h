@@ -29,7 +29,7 @@ struct SessionInfo {
 bool read_session_metadata(SessionArchive& archive, SessionInfo& info, std::string& error);
 
 // What a session may make import unpack: 256 times the file, and never less than 256 MiB
-// (about half a second of inflating). Deflate packs at most about 1,000 to 1, so only a
+// (under a second of inflating even where zlib is slowest, on one level throughout). Deflate packs at most about 1,000 to 1, so only a
 // session of long idle stretches can need more, and only for samples far into it.
 struct UnpackLimit {
     std::uint64_t floor = 256ull << 20;

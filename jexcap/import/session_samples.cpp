@@ -1,11 +1,10 @@
 // The logic chunks of a session, streamed: the one member named by capturefile (version 1), or
 // logic-1-1, logic-1-2, ... for a capturefile of logic-1 (version 2), in the order sigrok reads
 // them, and no further than the sink needs.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "jexcap/import/session_reader.h"
 #include "jexcap/messages.h"
