@@ -1,0 +1,44 @@
+#pragma once
+// The key=value options of a driver spec as the device library takes them: each key is one of
+// the library's configuration keys, its value converted to that key's type. Options the
+// driver's scan knows (conn, serialcomm, logic_channels, ...) go to the scan; the others are set
+// on the device once it is open (pattern, voltage_threshold, ...). The analyzer sets the sample
+// rate, the external clock and the limits itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <libsigrok/libsigrok.h>
+
+#include "platform/sigrok/driver_spec.h"
+
+namespace jex::sigrok {
+
+struct DeviceOption {
+    std::uint32_t key;
+    std::string name;
+    std::string text; // as written
+    GVariant* value;  // owned
+};
+
+class DriverOptions {
+public:
+    DriverOptions() = default;
+    ~DriverOptions();
+    DriverOptions(const DriverOptions&) = delete;
+    DriverOptions& operator=(const DriverOptions&) = delete;
+
+    // False with a one-line reason for a key the library does not know, one the analyzer sets
+    // itself, or a value that does not convert.
+    bool read(sr_dev_driver* driver, const DriverSpec& spec, std::string& reason);
+    GSList* scan_options() const { return scan_; } // of struct sr_config, owned
+    // Sets the device options on an open device (on the device, else on the first channel
+    // group that takes it). False with a reason for an option the device does not take.
+    bool apply(sr_dev_inst* device, std::string& reason) const;
+
+private:
+    GSList* scan_ = nullptr;
+    std::vector<DeviceOption> device_;
+};
+
+} // namespace jex::sigrok
