@@ -11,12 +11,23 @@ namespace {
 // rate it stands for by a few parts in ten million.
 constexpr double kRounding = 1e-6;
 
-std::uint64_t from_range(const RateList& r, double target) {
-    if (target < static_cast<double>(r.low)) return r.low;
+// The rate of a range nearest to target, or the highest at or below it.
+std::uint64_t from_range(const RateList& r, double target, bool nearest) {
+    if (target <= static_cast<double>(r.low)) return r.low;
     if (target >= static_cast<double>(r.high)) return r.high;
     const std::uint64_t step = r.step ? r.step : 1;
-    const auto steps = static_cast<std::uint64_t>(std::floor((target - static_cast<double>(r.low)) / static_cast<double>(step)));
-    return r.low + steps * step;
+    const double steps = (target - static_cast<double>(r.low)) / static_cast<double>(step);
+    return r.low + static_cast<std::uint64_t>(nearest ? std::round(steps) : std::floor(steps)) * step;
+}
+
+std::uint64_t from_list(const RateList& r, double target, bool nearest) {
+    std::uint64_t best = r.rates.front();
+    for (std::uint64_t rate : r.rates) {
+        const double value = static_cast<double>(rate);
+        if (nearest ? std::abs(value - target) < std::abs(static_cast<double>(best) - target) : value <= target)
+            best = nearest ? rate : std::max(best, rate);
+    }
+    return best;
 }
 
 } // namespace
@@ -29,12 +40,10 @@ double internal_clock_target_hz(int code, float oscillator_mhz) {
 
 std::uint64_t rate_at_or_below(const RateList& rates, double target_hz) {
     if (rates.empty() || !(target_hz > 0.0) || !std::isfinite(target_hz)) return 0;
-    const double target = target_hz * (1.0 + kRounding);
-    if (rates.rates.empty()) return from_range(rates, target);
-    std::uint64_t best = rates.rates.front();
-    for (std::uint64_t rate : rates.rates)
-        if (static_cast<double>(rate) <= target) best = std::max(best, rate);
-    return best;
+    auto pick = [&](bool nearest) { return rates.rates.empty() ? from_range(rates, target_hz, nearest) : from_list(rates, target_hz, nearest); };
+    const std::uint64_t nearest = pick(true);
+    if (std::abs(static_cast<double>(nearest) - target_hz) <= target_hz * kRounding) return nearest;
+    return pick(false);
 }
 
 std::string rate_text(std::uint64_t hz) {
