@@ -14,6 +14,10 @@ namespace {
 // How long a session may take to wind down once asked to stop.
 constexpr int kStopMs = 3000;
 constexpr std::size_t kWordsPerPass = 4096;
+// A wait that is still taking in samples after this long has a device sending faster than the
+// samples are taken in (the demo driver generates them on this thread): it ends the recording
+// rather than fall further behind and never see Esc.
+constexpr std::uint64_t kOverrunNs = 1'000'000'000;
 
 std::string open_failure(const std::string& driver) {
     const std::string trouble = usb_trouble();
@@ -80,6 +84,9 @@ SrDevice::SrDevice(sr_dev_driver* driver, sr_dev_inst* device)
     info_.logic_channels = logic_channel_count(device);
     info_.rates = sample_rates(driver, device);
     info_.external_clock = can_set(device, SR_CONF_EXTERNAL_CLOCK);
+    // Drivers list continuous recording among their options where the device can do it, some
+    // without a flag to set it.
+    streams_ = sr_dev_has_option(device, SR_CONF_CONTINUOUS);
     clear_recording(recording_);
     std::string ignored;
     sr_session_new(library_context(ignored), &session_);
@@ -175,12 +182,17 @@ bool SrDevice::process_events(Condition done, int timeout_ms) {
 SourcePhase SrDevice::wait(int timeout_ms) {
     if (running_) {
         const SourcePhase before = recording_phase(recording_);
-        process_events([&] { return !running_ || recording_phase(recording_) != before; }, timeout_ms);
+        wait_began_ = now_ns();
+        process_events([&] { return failed_ || !running_ || recording_phase(recording_) != before; }, timeout_ms);
+        wait_began_ = 0;
         if (!running_ && !stop_asked_ && recording_phase(recording_) != SourcePhase::done) {
             failed_ = true;
             usable_ = false;
-            failure_ = "THE DEVICE STOPPED SENDING (UNPLUGGED?)";
+            // A device that records into a buffer of its own sends it and ends; one that
+            // streams ends only when it goes away.
+            failure_ = streams_ ? "THE DEVICE STOPPED SENDING (UNPLUGGED?)" : "THE DEVICE ENDED ITS OWN RECORDING TOO SOON";
         }
+        if (failed_ && running_) finish_session(); // the device is left idle for the next start
     }
     return failed_ ? SourcePhase::failed : recording_phase(recording_);
 }
@@ -210,8 +222,16 @@ void SrDevice::end_session() {
 }
 
 void SrDevice::take_logic(const sr_datafeed_logic& logic) {
-    if (recording_.stopped || logic.unitsize == 0) return;
-    if (times_.first_data == 0) times_.first_data = now_ns();
+    if (recording_.stopped || failed_ || logic.unitsize == 0) return;
+    const std::uint64_t now = now_ns();
+    if (times_.first_data == 0) times_.first_data = now;
+    if (wait_began_ != 0 && now - wait_began_ > kOverrunNs) {
+        failed_ = true;
+        failure_ = "THE DEVICE SENDS TOO FAST - CHOOSE A SLOWER CLOCK";
+        stop_asked_ = true;
+        sr_session_stop(session_);
+        return;
+    }
     const auto* data = static_cast<const std::uint8_t*>(logic.data);
     std::size_t left = logic.length / logic.unitsize;
     std::array<std::uint16_t, kWordsPerPass> words;

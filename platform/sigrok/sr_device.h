@@ -50,10 +50,12 @@ private:
     DeviceInfo info_;
     StreamRecording recording_{};
     std::uint16_t channel_mask_ = 0xFFFF;
+    bool streams_ = false;    // the device records continuously (else into a buffer of its own)
     bool running_ = false;    // a session run is under way, from start to the stopped callback
     bool stop_asked_ = false; // this side asked the session to stop (complete, cancelled)
     bool stuck_ = false;      // the session did not end when asked
     bool failed_ = false;
+    std::uint64_t wait_began_ = 0; // while a wait processes events: when it began
     bool usable_ = true;
     std::string failure_;
     RecordingTimes times_;

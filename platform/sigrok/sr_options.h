@@ -2,8 +2,9 @@
 // The key=value options of a driver spec as the device library takes them: each key is one of
 // the library's configuration keys, its value converted to that key's type. Options the
 // driver's scan knows (conn, serialcomm, logic_channels, ...) go to the scan; the others are set
-// on the device once it is open (pattern, voltage_threshold, ...). The analyzer sets the sample
-// rate, the external clock and the limits itself.
+// on the device once it is open (pattern, voltage_threshold, limit_samples for a device that
+// records into a buffer of its own, ...). The analyzer sets the sample rate, the external clock
+// and continuous recording itself, and never uses the device's trigger.
 #include <cstdint>
 #include <string>
 #include <vector>

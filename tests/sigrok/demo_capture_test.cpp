@@ -148,6 +148,19 @@ TEST_F(DemoTest, EscEndsAWaitForATriggerThatNeverComes) {
     for (int i = 1; i <= 8190; ++i) ASSERT_EQ(state.samples[static_cast<std::size_t>(i)], 0x00FF) << i;
 }
 
+// At 1 GHz the demo generates samples (on the analyzer's own thread) faster than they are taken
+// in; the wait would fall further behind with every packet and never see Esc.
+TEST_F(DemoTest, ADeviceSendingFasterThanTheRecordingEndsTheWaitWithAMessage) {
+    use_device("demo:pattern=incremental", 2000.0f);
+    state.trigger_clocks = 2; // incremental counts never hold a value for two clocks
+    console.push_key(key::from_char(' '));
+    acquire(0x0055, 0x0000, 7);
+    EXPECT_TRUE(on_screen("THE DEVICE SENDS TOO FAST - CHOOSE A SLOWER CLOCK - PRESS ANY KEY")) << console.text();
+    EXPECT_EQ(state.last_valid, 8191) << "the capture stays";
+    acquire(0x00FF, 0x00FF, 7); // the device is left idle: a trigger that comes at once completes
+    EXPECT_TRUE(on_screen("ACQUISITION COMPLETE LOADING DATA")) << console.text();
+}
+
 TEST_F(DemoTest, AcquisitionsFollowOneAnotherOnTheSameDevice) {
     use_device("demo:pattern=incremental", 2.0f);
     for (std::uint16_t pattern : {0x10, 0x20, 0x30}) {

@@ -38,9 +38,9 @@ TEST(DriverSpec, RefusesWhatIsNoDriverOrNoKeyValue) {
     }
 }
 
-// An fx2lafw-family list and a range in steps, as the demo driver gives it.
+// The fx2lafw driver's list and a range in steps, as the demo driver gives it.
 const RateList kList{{20'000, 25'000, 50'000, 100'000, 200'000, 250'000, 500'000, 1'000'000, 2'000'000, 3'000'000, 4'000'000,
-                      6'000'000, 8'000'000, 12'000'000, 16'000'000, 24'000'000, 48'000'000},
+                      6'000'000, 8'000'000, 12'000'000, 16'000'000, 24'000'000},
                      0, 0, 0};
 const RateList kSteps{{}, 1, 1'000'000'000, 1};
 const RateList kCoarseSteps{{}, 1'000'000, 100'000'000, 1'000'000};
@@ -55,7 +55,7 @@ TEST(ClockMap, EachCodeTakesTheRateNearestAtOrBelowTheOscillatorDivided) {
     const Row rows[] = {
         {&kList, 48.0f, 7, 24'000'000}, {&kList, 48.0f, 6, 12'000'000}, {&kList, 48.0f, 5, 6'000'000},
         {&kList, 48.0f, 4, 3'000'000},  {&kList, 48.0f, 3, 1'000'000},  // 1.5 MHz asked, 1 MHz the nearest below
-        {&kList, 40.0f, 7, 16'000'000}, {&kList, 40.0f, 3, 1'000'000},  {&kList, 200.0f, 7, 48'000'000},
+        {&kList, 40.0f, 7, 16'000'000}, {&kList, 40.0f, 3, 1'000'000},  {&kList, 200.0f, 7, 24'000'000},
         {&kList, 0.01f, 7, 20'000}, // below the lowest rate: the lowest
         {&kSteps, 40.0f, 7, 20'000'000}, {&kSteps, 40.0f, 3, 1'250'000}, {&kSteps, 3.0f, 3, 93'750},
         {&kSteps, 5000.0f, 7, 1'000'000'000}, {&kCoarseSteps, 40.0f, 3, 1'000'000}, {&kCoarseSteps, 50.0f, 6, 12'000'000},
@@ -75,7 +75,7 @@ TEST(ClockMap, OnlyTheInternalCodesAskForARate) {
 }
 
 TEST(ClockMap, DescribesRatesAsAUserReadsThem) {
-    EXPECT_EQ(describe_rates(kList), "20 kHz - 48 MHz (17 rates)");
+    EXPECT_EQ(describe_rates(kList), "20 kHz - 24 MHz (16 rates)");
     EXPECT_EQ(describe_rates(kSteps), "1 Hz - 1 GHz");
     EXPECT_EQ(rate_text(1'500'000), "1.5 MHz");
     EXPECT_EQ(rate_text(93'750), "93.75 kHz");
