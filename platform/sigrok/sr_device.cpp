@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/sigrok/device_trouble.h"
 #include "platform/sigrok/driver_spec.h"
 #include "platform/sigrok/sr_discovery.h"
 #include "platform/sigrok/sr_library.h"
@@ -18,13 +19,6 @@ constexpr std::size_t kWordsPerPass = 4096;
 // samples are taken in (the demo driver generates them on this thread): it ends the recording
 // rather than fall further behind and never see Esc.
 constexpr std::uint64_t kOverrunNs = 1'000'000'000;
-
-std::string open_failure(const std::string& driver) {
-    const std::string trouble = usb_trouble();
-    if (trouble == "permission") return "NO PERMISSION FOR THE USB DEVICE OF " + driver + " - SEE README: UDEV RULES";
-    if (trouble == "busy") return "THE DEVICE OF " + driver + " IS BUSY: ANOTHER PROGRAM HAS IT OPEN";
-    return "CAN NOT OPEN THE DEVICE OF " + driver;
-}
 
 // The first line the library logged, for a reason that has no words of its own.
 std::string first_message() {
@@ -68,7 +62,7 @@ std::unique_ptr<Device> SrDevice::open(const std::string& text, std::string& rea
     }
     forget_messages();
     if (sr_dev_open(found.front()) != SR_OK) {
-        reason = open_failure(spec.driver);
+        reason = open_failed_line(spec.driver, trouble_in(recent_messages()));
         sr_dev_clear(driver);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/sigrok/sr_discovery.h"
 
+#include "platform/sigrok/device_trouble.h"
 #include "platform/sigrok/sr_library.h"
 
 namespace jex::sigrok {
@@ -34,8 +35,7 @@ std::vector<sr_dev_inst*> find_logic_analyzers(sr_dev_driver* driver, GSList* sc
 }
 
 std::string nothing_found_reason(const std::string& driver) {
-    if (usb_trouble() == "permission") return "NO PERMISSION FOR THE USB DEVICE OF " + driver + " - SEE README: UDEV RULES";
-    return "NO DEVICE FOUND FOR DRIVER " + driver;
+    return nothing_found_line(driver, trouble_in(recent_messages()));
 }
 
 int logic_channel_count(const sr_dev_inst* device) {

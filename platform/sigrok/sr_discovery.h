@@ -11,7 +11,7 @@ namespace jex::sigrok {
 
 // The devices of the driver's scan that have logic channels, in the order found.
 std::vector<sr_dev_inst*> find_logic_analyzers(sr_dev_driver* driver, GSList* scan_options);
-// Why a scan found nothing: no device, or (from the library's messages) no permission.
+// Why a scan found nothing: no device, or (from the library's messages) no permission, busy.
 std::string nothing_found_reason(const std::string& driver);
 
 int logic_channel_count(const sr_dev_inst* device);

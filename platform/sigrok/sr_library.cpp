@@ -37,12 +37,6 @@ int keep_message(void* data, int level, const char* format, va_list args) {
     return SR_OK;
 }
 
-bool mentions(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (text.find(word) != std::string::npos) return true;
-    return false;
-}
-
 } // namespace
 
 sr_context* library_context(std::string& reason) {
@@ -99,13 +93,6 @@ std::string recent_messages() {
     std::string text;
     for (const std::string& message : l.messages) text += message + "\n";
     return text;
-}
-
-std::string usb_trouble() {
-    const std::string text = recent_messages();
-    if (mentions(text, {"LIBUSB_ERROR_ACCESS", "Access denied", "Permission denied", "insufficient permissions"})) return "permission";
-    if (mentions(text, {"LIBUSB_ERROR_BUSY", "Resource busy", "Device or resource busy"})) return "busy";
-    return {};
 }
 
 std::uint64_t now_ns() {

@@ -2,6 +2,7 @@
 // The device library (libsigrok) for the whole process: one context made on first use, the
 // drivers it has, and what it logged lately. Its log never reaches the terminal: the adapter
 // keeps the recent messages to tell the user why something failed.
+#include <cstdint>
 #include <string>
 
 #include <libsigrok/libsigrok.h>
@@ -17,9 +18,6 @@ bool is_logic_analyzer_driver(const sr_dev_driver* driver);
 // The messages the library logged since the last call of forget_messages, one per line.
 void forget_messages();
 std::string recent_messages();
-// What the recent messages say about a USB device the library could not open: "permission",
-// "busy" or empty.
-std::string usb_trouble();
 
 // Monotonic time in nanoseconds.
 std::uint64_t now_ns();

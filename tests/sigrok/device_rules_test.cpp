@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sigrok/clock_map.h"
+#include "platform/sigrok/device_trouble.h"
 #include "platform/sigrok/driver_spec.h"
 
 namespace jex::sigrok {
@@ -79,6 +80,33 @@ TEST(ClockMap, DescribesRatesAsAUserReadsThem) {
     EXPECT_EQ(describe_rates(kSteps), "1 Hz - 1 GHz");
     EXPECT_EQ(rate_text(1'500'000), "1.5 MHz");
     EXPECT_EQ(rate_text(93'750), "93.75 kHz");
+}
+
+// Lines as the library's USB drivers and libusb log them.
+TEST(DeviceTrouble, TheLibrarysMessagesTellPermissionFromBusy) {
+    struct Row {
+        const char* log;
+        DeviceTrouble trouble;
+        const char* found, *opened;
+    };
+    const Row rows[] = {
+        {"", DeviceTrouble::none, "NO DEVICE FOUND FOR DRIVER fx2lafw", "CAN NOT OPEN THE DEVICE OF fx2lafw"},
+        {"fx2lafw: Failed to open potential device with VID:PID 0925:3881: LIBUSB_ERROR_ACCESS.\n", DeviceTrouble::permission,
+         "NO PERMISSION FOR THE DEVICE OF fx2lafw - SEE README: PERMISSIONS",
+         "NO PERMISSION FOR THE DEVICE OF fx2lafw - SEE README: PERMISSIONS"},
+        {"fx2lafw: Unable to claim USB interface. Another program or driver has already claimed it.\n", DeviceTrouble::busy,
+         "THE DEVICE OF fx2lafw IS BUSY: ANOTHER PROGRAM HAS IT OPEN", "THE DEVICE OF fx2lafw IS BUSY: ANOTHER PROGRAM HAS IT OPEN"},
+        {"serial: Failed to open serial port /dev/ttyACM0: Permission denied.\n", DeviceTrouble::permission,
+         "NO PERMISSION FOR THE DEVICE OF fx2lafw - SEE README: PERMISSIONS",
+         "NO PERMISSION FOR THE DEVICE OF fx2lafw - SEE README: PERMISSIONS"},
+        {"fx2lafw: Device failed to renumerate.\n", DeviceTrouble::none, "NO DEVICE FOUND FOR DRIVER fx2lafw",
+         "CAN NOT OPEN THE DEVICE OF fx2lafw"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(trouble_in(row.log), row.trouble) << row.log;
+        EXPECT_EQ(nothing_found_line("fx2lafw", trouble_in(row.log)), row.found) << row.log;
+        EXPECT_EQ(open_failed_line("fx2lafw", trouble_in(row.log)), row.opened) << row.log;
+    }
 }
 
 } // namespace
