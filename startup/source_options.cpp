@@ -34,7 +34,7 @@ struct Options {
     const char* driver = nullptr;
 };
 
-std::string driver_spec; // for attach_device, which takes no arguments
+std::string driver_argument; // for attach_device, which takes no arguments
 
 bool is_device_option(const char* arg) {
     return std::strcmp(arg, "--driver") == 0 || std::strncmp(arg, "--driver=", 9) == 0 || std::strcmp(arg, "--scan") == 0;
@@ -69,10 +69,10 @@ void give_up_board_rights() {
 #endif
 }
 
-[[noreturn]] void scan_and_exit(const char* spec) {
+[[noreturn]] void scan_and_exit(const char* argument) {
     std::vector<std::string> lines;
     std::string reason;
-    sigrok::scan_devices(spec ? spec : "", lines, reason);
+    sigrok::scan_devices(argument ? argument : "", lines, reason);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     if (lines.empty()) std::fprintf(stderr, "analyzer: %s\n", reason.c_str());
     std::exit(lines.empty() ? 1 : 0);
@@ -82,7 +82,7 @@ void give_up_board_rights() {
 void attach_device() {
     static std::unique_ptr<SampleSource> device;
     ports::install_bus(nullptr);
-    device = sigrok::device_source(driver_spec, board_config.oscillator_mhz, board_config.channel_count);
+    device = sigrok::device_source(driver_argument, board_config.oscillator_mhz, board_config.channel_count);
     install_sample_source(device.get());
 }
 
@@ -101,7 +101,7 @@ AttachFunction analyzer_source(int argc, char** argv) {
     }
     if (options.scan) scan_and_exit(options.driver);
     if (!options.driver) bad_use("analyzer", "--driver needs a driver, e.g. --driver fx2lafw");
-    driver_spec = options.driver;
+    driver_argument = options.driver;
     return attach_device;
 }
 

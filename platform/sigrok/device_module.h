@@ -52,9 +52,9 @@ public:
     virtual void end_session() = 0;
 };
 
-using OpenFunction = std::unique_ptr<Device> (*)(const std::string& spec, std::string& reason);
-// One line per logic analyzer found: "SPEC - description". `spec` empty: every driver.
-using ScanFunction = bool (*)(const std::string& spec, std::vector<std::string>& lines, std::string& reason);
+using OpenFunction = std::unique_ptr<Device> (*)(const std::string& argument, std::string& reason);
+// One line per logic analyzer found: "DRIVER[:conn=...] - description". `argument` empty: every driver.
+using ScanFunction = bool (*)(const std::string& argument, std::vector<std::string>& lines, std::string& reason);
 
 struct DeviceModule {
     int version;

@@ -28,8 +28,8 @@ const DeviceModule* device_module(std::string& reason) {
 
 class DeviceSource final : public SampleSource {
 public:
-    DeviceSource(std::string spec, float oscillator_mhz, int channel_count)
-        : spec_(std::move(spec)), oscillator_mhz_(oscillator_mhz), configured_channels_(channel_count) {}
+    DeviceSource(std::string argument, float oscillator_mhz, int channel_count)
+        : argument_(std::move(argument)), oscillator_mhz_(oscillator_mhz), configured_channels_(channel_count) {}
 
     bool connect(std::string& reason) override {
         if (device_ && device_->usable()) return true;
@@ -40,7 +40,7 @@ public:
             reason = kNotBuiltIn;
             return false;
         }
-        device_ = module->open(spec_, reason);
+        device_ = module->open(argument_, reason);
         return device_ != nullptr;
     }
 
@@ -83,12 +83,12 @@ public:
         const int fitted = device_ ? device_->info().logic_channels : 16;
         return std::clamp(std::min(configured_channels_, fitted), 1, 16);
     }
-    std::string name() const override { return device_ ? device_->info().driver : spec_.substr(0, spec_.find(':')); }
+    std::string name() const override { return device_ ? device_->info().driver : argument_.substr(0, argument_.find(':')); }
 
     Device* device() { return device_.get(); }
 
 private:
-    std::string spec_;
+    std::string argument_;
     float oscillator_mhz_;
     int configured_channels_;
     std::unique_ptr<Device> device_;
@@ -96,18 +96,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<SampleSource> device_source(const std::string& spec, float oscillator_mhz, int channel_count) {
-    return std::make_unique<DeviceSource>(spec, oscillator_mhz, channel_count);
+std::unique_ptr<SampleSource> device_source(const std::string& argument, float oscillator_mhz, int channel_count) {
+    return std::make_unique<DeviceSource>(argument, oscillator_mhz, channel_count);
 }
 
-bool scan_devices(const std::string& spec, std::vector<std::string>& lines, std::string& reason) {
+bool scan_devices(const std::string& argument, std::vector<std::string>& lines, std::string& reason) {
     std::string why;
     const DeviceModule* module = device_module(why);
     if (!module) {
         reason = kNotBuiltIn;
         return false;
     }
-    return module->scan(spec, lines, reason);
+    return module->scan(argument, lines, reason);
 }
 
 bool device_support_built_in() {

@@ -12,15 +12,15 @@
 
 namespace jex::sigrok {
 
-// The device named by `spec` (DRIVER[:key=value...]) as a source. Nothing is opened yet: the
+// The device named by `argument` (DRIVER[:key=value...]) as a source. Nothing is opened yet: the
 // source looks for the device on connect() and again after it failed. The clock menu's internal
 // codes take the device's rates nearest at or below oscillator_mhz / 2 .. / 32; at most
 // `channel_count` channels are recorded.
-std::unique_ptr<SampleSource> device_source(const std::string& spec, float oscillator_mhz, int channel_count);
+std::unique_ptr<SampleSource> device_source(const std::string& argument, float oscillator_mhz, int channel_count);
 
-// The logic analyzers found, one line each ("SPEC - description"); `spec` names one driver
+// The logic analyzers found, one line each ("DRIVER[:conn=...] - description"); `argument` names one driver
 // (with options) or, empty, asks every driver. False with a reason when nothing could be asked.
-bool scan_devices(const std::string& spec, std::vector<std::string>& lines, std::string& reason);
+bool scan_devices(const std::string& argument, std::vector<std::string>& lines, std::string& reason);
 
 // False when the device module is not there (not built, not installed, refused).
 bool device_support_built_in();

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/sigrok/device_trouble.h"
-#include "platform/sigrok/driver_spec.h"
+#include "platform/sigrok/driver_argument.h"
 #include "platform/sigrok/sr_discovery.h"
 #include "platform/sigrok/sr_library.h"
 #include "platform/sigrok/sr_options.h"
@@ -47,22 +47,22 @@ void to_words(const std::uint8_t* data, std::size_t n, std::size_t unit, std::ui
 } // namespace
 
 std::unique_ptr<Device> SrDevice::open(const std::string& text, std::string& reason) {
-    DriverSpec spec;
-    if (!parse_driver_spec(text, spec, reason)) return nullptr;
-    sr_dev_driver* driver = find_driver(spec.driver, reason);
+    DriverArgument argument;
+    if (!parse_driver_argument(text, argument, reason)) return nullptr;
+    sr_dev_driver* driver = find_driver(argument.driver, reason);
     if (!driver) return nullptr;
     DriverOptions options;
-    if (!options.read(driver, spec, reason)) return nullptr;
+    if (!options.read(driver, argument, reason)) return nullptr;
     forget_messages();
     const std::vector<sr_dev_inst*> found = find_logic_analyzers(driver, options.scan_options());
     if (found.empty()) {
-        reason = nothing_found_reason(spec.driver);
+        reason = nothing_found_reason(argument.driver);
         sr_dev_clear(driver);
         return nullptr;
     }
     forget_messages();
     if (sr_dev_open(found.front()) != SR_OK) {
-        reason = open_failed_line(spec.driver, trouble_in(recent_messages()));
+        reason = open_failed_line(argument.driver, trouble_in(recent_messages()));
         sr_dev_clear(driver);
         return nullptr;
     }

@@ -16,7 +16,7 @@ namespace jex::sigrok {
 
 class SrDevice final : public Device {
 public:
-    static std::unique_ptr<Device> open(const std::string& spec, std::string& reason);
+    static std::unique_ptr<Device> open(const std::string& argument, std::string& reason);
     ~SrDevice() override;
     SrDevice(const SrDevice&) = delete;
     SrDevice& operator=(const SrDevice&) = delete;

@@ -79,11 +79,11 @@ std::string describe_device(const sr_dev_inst* device) {
     return text;
 }
 
-std::string device_spec(sr_dev_driver* driver, const sr_dev_inst* device) {
-    std::string spec = driver->name;
+std::string driver_argument_of(sr_dev_driver* driver, const sr_dev_inst* device) {
+    std::string argument = driver->name;
     const char* connection = sr_dev_inst_connid_get(device);
-    if (connection && *connection && scan_takes_conn(driver)) spec += std::string(":conn=") + connection;
-    return spec;
+    if (connection && *connection && scan_takes_conn(driver)) argument += std::string(":conn=") + connection;
+    return argument;
 }
 
 } // namespace jex::sigrok

@@ -20,6 +20,6 @@ bool can_set(const sr_dev_inst* device, std::uint32_t key);
 // "Saleae Logic", vendor, model and version as the library names them.
 std::string describe_device(const sr_dev_inst* device);
 // The --driver value that names this device again: "fx2lafw:conn=1.5", "demo".
-std::string device_spec(sr_dev_driver* driver, const sr_dev_inst* device);
+std::string driver_argument_of(sr_dev_driver* driver, const sr_dev_inst* device);
 
 } // namespace jex::sigrok

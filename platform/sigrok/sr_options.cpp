@@ -72,8 +72,8 @@ DriverOptions::~DriverOptions() {
     for (const DeviceOption& option : device_) g_variant_unref(option.value);
 }
 
-bool DriverOptions::read(sr_dev_driver* driver, const DriverSpec& spec, std::string& reason) {
-    for (const DriverOption& option : spec.options) {
+bool DriverOptions::read(sr_dev_driver* driver, const DriverArgument& argument, std::string& reason) {
+    for (const DriverOption& option : argument.options) {
         const sr_key_info* info = sr_key_info_name_get(SR_KEY_CONFIG, option.key.c_str());
         if (!info) {
             reason = "UNKNOWN OPTION " + option.key;

@@ -1,5 +1,5 @@
 #pragma once
-// The key=value options of a driver spec as the device library takes them: each key is one of
+// The key=value options of a driver argument as the device library takes them: each key is one of
 // the library's configuration keys, its value converted to that key's type. Options the
 // driver's scan knows (conn, serialcomm, logic_channels, ...) go to the scan; the others are set
 // on the device once it is open (pattern, voltage_threshold, limit_samples for a device that
@@ -11,7 +11,7 @@
 
 #include <libsigrok/libsigrok.h>
 
-#include "platform/sigrok/driver_spec.h"
+#include "platform/sigrok/driver_argument.h"
 
 namespace jex::sigrok {
 
@@ -31,7 +31,7 @@ public:
 
     // False with a one-line reason for a key the library does not know, one the analyzer sets
     // itself, or a value that does not convert.
-    bool read(sr_dev_driver* driver, const DriverSpec& spec, std::string& reason);
+    bool read(sr_dev_driver* driver, const DriverArgument& argument, std::string& reason);
     GSList* scan_options() const { return scan_; } // of struct sr_config, owned
     // Sets the device options on an open device (on the device, else on the first channel
     // group that takes it). False with a reason for an option the device does not take.

@@ -1,5 +1,5 @@
 // The scan behind "analyzer --scan": every logic analyzer the library's drivers find.
-#include "platform/sigrok/driver_spec.h"
+#include "platform/sigrok/driver_argument.h"
 #include "platform/sigrok/sr_discovery.h"
 #include "platform/sigrok/sr_library.h"
 #include "platform/sigrok/sr_options.h"
@@ -10,7 +10,7 @@ namespace {
 
 void list_found(sr_dev_driver* driver, GSList* scan_options, std::vector<std::string>& lines) {
     for (sr_dev_inst* device : find_logic_analyzers(driver, scan_options)) {
-        std::string line = device_spec(driver, device) + " - " + describe_device(device) + ", " +
+        std::string line = driver_argument_of(driver, device) + " - " + describe_device(device) + ", " +
                            std::to_string(logic_channel_count(device)) + " logic channels, " +
                            describe_rates(sample_rates(driver, device));
         if (can_set(device, SR_CONF_EXTERNAL_CLOCK)) line += ", external clock";
@@ -24,15 +24,15 @@ void list_found(sr_dev_driver* driver, GSList* scan_options, std::vector<std::st
 bool scan_logic_analyzers(const std::string& text, std::vector<std::string>& lines, std::string& reason) {
     lines.clear();
     if (!text.empty()) {
-        DriverSpec spec;
-        if (!parse_driver_spec(text, spec, reason)) return false;
-        sr_dev_driver* driver = find_driver(spec.driver, reason);
+        DriverArgument argument;
+        if (!parse_driver_argument(text, argument, reason)) return false;
+        sr_dev_driver* driver = find_driver(argument.driver, reason);
         if (!driver) return false;
         DriverOptions options;
-        if (!options.read(driver, spec, reason)) return false;
+        if (!options.read(driver, argument, reason)) return false;
         forget_messages();
         list_found(driver, options.scan_options(), lines);
-        if (lines.empty()) reason = nothing_found_reason(spec.driver);
+        if (lines.empty()) reason = nothing_found_reason(argument.driver);
         return true;
     }
     sr_context* context = library_context(reason);

@@ -50,11 +50,11 @@ protected:
         install_sample_source(nullptr);
         ConsoleTest::TearDown();
     }
-    // The source for `spec` in the board's place, as analyzer --driver SPEC starts it.
-    void use_device(const std::string& spec, float oscillator_mhz = 40.0f, std::int16_t channels = 16) {
+    // The source for `argument` in the board's place, as analyzer --driver ARGUMENT starts it.
+    void use_device(const std::string& argument, float oscillator_mhz = 40.0f, std::int16_t channels = 16) {
         board_config.oscillator_mhz = oscillator_mhz;
         board_config.channel_count = channels;
-        device = sigrok::device_source(spec, oscillator_mhz, channels);
+        device = sigrok::device_source(argument, oscillator_mhz, channels);
         install_sample_source(device.get());
         update_sample_period();
         console.key_waiting_delay = 1 << 30; // keys come only when a test says so
@@ -85,7 +85,7 @@ protected:
 
 struct DemoCase {
     const char* name;
-    const char* spec;
+    const char* argument;
     float oscillator;
     std::int16_t code;
     std::int16_t clocks;
@@ -101,7 +101,7 @@ class DemoCaptureTest : public DemoTest, public ::testing::WithParamInterface<De
 
 TEST_P(DemoCaptureTest, HoldsThePatternWithTheFirstMatchAt4094) {
     const DemoCase& c = GetParam();
-    use_device(c.spec, c.oscillator, c.channels);
+    use_device(c.argument, c.oscillator, c.channels);
     state.clock_code = c.code;
     follow_source_clock();
     state.trigger_clocks = c.clocks;
@@ -214,7 +214,7 @@ TEST_F(DemoTest, ADeviceThatStopsSendingIsToldAndTheNextAcquisitionFindsItAgain)
 
 TEST_F(DemoTest, DriversAndOptionsThatFindNothingSayWhyAndKeepTheCapture) {
     struct Refusal {
-        const char* spec;
+        const char* argument;
         const char* line;
     };
     const Refusal refusals[] = {
@@ -227,10 +227,10 @@ TEST_F(DemoTest, DriversAndOptionsThatFindNothingSayWhyAndKeepTheCapture) {
         {"demo:pattern", "OPTION pattern IS NOT KEY=VALUE - PRESS ANY KEY"},
     };
     for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.spec);
+        SCOPED_TRACE(r.argument);
         console.screen().clear();
         console.push_keys({key::from_char(' '), key::from_char(' ')}); // at start-up, then on F4
-        use_device(r.spec);
+        use_device(r.argument);
         acquire(0x00FF, 0x00FF, 7);
         EXPECT_TRUE(on_screen(r.line)) << console.text();
         EXPECT_EQ(console.keys_left(), 0u);

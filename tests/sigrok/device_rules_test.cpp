@@ -1,40 +1,40 @@
-// What needs no device: the driver spec as the command line gives it, and which of a device's
+// What needs no device: the driver argument as the command line gives it, and which of a device's
 // sample rates the clock menu's codes take.
 #include <gtest/gtest.h>
 
 #include "platform/sigrok/clock_map.h"
 #include "platform/sigrok/device_trouble.h"
-#include "platform/sigrok/driver_spec.h"
+#include "platform/sigrok/driver_argument.h"
 
 namespace jex::sigrok {
 namespace {
 
-TEST(DriverSpec, ReadsTheDriverAndItsOptionsInOrder) {
-    DriverSpec spec;
+TEST(DriverArgument, ReadsTheDriverAndItsOptionsInOrder) {
+    DriverArgument argument;
     std::string reason;
-    ASSERT_TRUE(parse_driver_spec("fx2lafw:conn=1.5:voltage_threshold=1.4-1.4", spec, reason)) << reason;
-    EXPECT_EQ(spec.driver, "fx2lafw");
-    ASSERT_EQ(spec.options.size(), 2u);
-    EXPECT_EQ(spec.options[0].key, "conn");
-    EXPECT_EQ(spec.options[0].value, "1.5");
-    EXPECT_EQ(spec.options[1].key, "voltage_threshold");
-    EXPECT_EQ(spec.options[1].value, "1.4-1.4");
-    ASSERT_TRUE(parse_driver_spec("demo", spec, reason));
-    EXPECT_TRUE(spec.options.empty());
-    ASSERT_TRUE(parse_driver_spec("ols:conn=/dev/ttyACM0:serialcomm=115200/8n1", spec, reason));
-    EXPECT_EQ(spec.options[0].value, "/dev/ttyACM0");
+    ASSERT_TRUE(parse_driver_argument("fx2lafw:conn=1.5:voltage_threshold=1.4-1.4", argument, reason)) << reason;
+    EXPECT_EQ(argument.driver, "fx2lafw");
+    ASSERT_EQ(argument.options.size(), 2u);
+    EXPECT_EQ(argument.options[0].key, "conn");
+    EXPECT_EQ(argument.options[0].value, "1.5");
+    EXPECT_EQ(argument.options[1].key, "voltage_threshold");
+    EXPECT_EQ(argument.options[1].value, "1.4-1.4");
+    ASSERT_TRUE(parse_driver_argument("demo", argument, reason));
+    EXPECT_TRUE(argument.options.empty());
+    ASSERT_TRUE(parse_driver_argument("ols:conn=/dev/ttyACM0:serialcomm=115200/8n1", argument, reason));
+    EXPECT_EQ(argument.options[0].value, "/dev/ttyACM0");
 }
 
-TEST(DriverSpec, RefusesWhatIsNoDriverOrNoKeyValue) {
+TEST(DriverArgument, RefusesWhatIsNoDriverOrNoKeyValue) {
     struct Bad {
         const char* text;
         const char* reason;
     };
     for (Bad bad : {Bad{"", "NO DRIVER NAMED"}, Bad{":conn=1", "NO DRIVER NAMED"}, Bad{"demo:pattern", "OPTION pattern IS NOT KEY=VALUE"},
                     Bad{"demo:=3", "OPTION =3 IS NOT KEY=VALUE"}, Bad{"demo:", "OPTION  IS NOT KEY=VALUE"}}) {
-        DriverSpec spec;
+        DriverArgument argument;
         std::string reason;
-        EXPECT_FALSE(parse_driver_spec(bad.text, spec, reason)) << bad.text;
+        EXPECT_FALSE(parse_driver_argument(bad.text, argument, reason)) << bad.text;
         EXPECT_EQ(reason, bad.reason) << bad.text;
     }
 }

@@ -1,12 +1,12 @@
-#include "platform/sigrok/driver_spec.h"
+#include "platform/sigrok/driver_argument.h"
 
 namespace jex::sigrok {
 
-bool parse_driver_spec(std::string_view text, DriverSpec& spec, std::string& reason) {
-    spec = {};
+bool parse_driver_argument(std::string_view text, DriverArgument& argument, std::string& reason) {
+    argument = {};
     std::size_t colon = text.find(':');
-    spec.driver = std::string(text.substr(0, colon));
-    if (spec.driver.empty()) {
+    argument.driver = std::string(text.substr(0, colon));
+    if (argument.driver.empty()) {
         reason = "NO DRIVER NAMED";
         return false;
     }
@@ -19,7 +19,7 @@ bool parse_driver_spec(std::string_view text, DriverSpec& spec, std::string& rea
             reason = "OPTION " + std::string(item) + " IS NOT KEY=VALUE";
             return false;
         }
-        spec.options.push_back({std::string(item.substr(0, equals)), std::string(item.substr(equals + 1))});
+        argument.options.push_back({std::string(item.substr(0, equals)), std::string(item.substr(equals + 1))});
     }
     return true;
 }

@@ -12,12 +12,12 @@ struct DriverOption {
     std::string value;
 };
 
-struct DriverSpec {
+struct DriverArgument {
     std::string driver;
     std::vector<DriverOption> options; // in the order written
 };
 
 // False with a one-line reason when the driver name is empty or an option is not key=value.
-bool parse_driver_spec(std::string_view text, DriverSpec& spec, std::string& reason);
+bool parse_driver_argument(std::string_view text, DriverArgument& argument, std::string& reason);
 
 } // namespace jex::sigrok
