@@ -100,7 +100,8 @@ TEST_F(DeviceE2eTest, AnAcquisitionFromTheDemoShowsItsPatternInTheListing) {
     term.function_key(5);
     // The all-don't-care trigger fires on the sixth sample: the listing opens on the first one
     // recorded, clock -5, and the counts go up by one from there.
-    ASSERT_TRUE(term.wait_for_regex("\\n +-5 +-0\\.250 +00[0-9a-f]{2} ")) << term.text();
+    ASSERT_TRUE(term.wait_for_regex("\\n +-5 +-0\\.250 +00[0-9a-f]{2} [^\\n]*\\n(.*\\n){4} +\\+0 +\\+0\\.000 +00[0-9a-f]{2} "))
+        << term.text();
     int start = -1;
     for (int r = 0; r < 25 && start < 0; ++r)
         if (term.row(r).rfind("   -5 ", 0) == 0) start = std::stoi(term.row(r).substr(21, 4), nullptr, 16);
