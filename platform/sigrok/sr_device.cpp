@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/sigrok/device_trouble.h"
-#include "platform/sigrok/driver_argument.h"
 #include "platform/sigrok/sr_discovery.h"
 #include "platform/sigrok/sr_library.h"
 #include "platform/sigrok/sr_options.h"
@@ -47,22 +46,19 @@ void to_words(const std::uint8_t* data, std::size_t n, std::size_t unit, std::ui
 } // namespace
 
 std::unique_ptr<Device> SrDevice::open(const std::string& text, std::string& reason) {
-    DriverArgument argument;
-    if (!parse_driver_argument(text, argument, reason)) return nullptr;
-    sr_dev_driver* driver = find_driver(argument.driver, reason);
-    if (!driver) return nullptr;
     DriverOptions options;
-    if (!options.read(driver, argument, reason)) return nullptr;
+    sr_dev_driver* driver = driver_with_options(text, options, reason);
+    if (!driver) return nullptr;
     forget_messages();
     const std::vector<sr_dev_inst*> found = find_logic_analyzers(driver, options.scan_options());
     if (found.empty()) {
-        reason = nothing_found_reason(argument.driver);
+        reason = nothing_found_reason(driver->name);
         sr_dev_clear(driver);
         return nullptr;
     }
     forget_messages();
     if (sr_dev_open(found.front()) != SR_OK) {
-        reason = open_failed_line(argument.driver, trouble_in(recent_messages()));
+        reason = open_failed_line(driver->name, trouble_in(recent_messages()));
         sr_dev_clear(driver);
         return nullptr;
     }

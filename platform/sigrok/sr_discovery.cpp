@@ -12,15 +12,6 @@ std::vector<std::uint64_t> uint64_array(GVariant* array) {
     return std::vector<std::uint64_t>(values, values + n);
 }
 
-bool scan_takes_conn(sr_dev_driver* driver) {
-    GArray* keys = sr_driver_scan_options_list(driver);
-    if (!keys) return false;
-    bool found = false;
-    for (guint i = 0; i < keys->len && !found; ++i) found = g_array_index(keys, std::uint32_t, i) == SR_CONF_CONN;
-    g_array_free(keys, TRUE);
-    return found;
-}
-
 } // namespace
 
 std::vector<sr_dev_inst*> find_logic_analyzers(sr_dev_driver* driver, GSList* scan_options) {
@@ -36,6 +27,15 @@ std::vector<sr_dev_inst*> find_logic_analyzers(sr_dev_driver* driver, GSList* sc
 
 std::string nothing_found_reason(const std::string& driver) {
     return nothing_found_line(driver, trouble_in(recent_messages()));
+}
+
+bool scan_takes(sr_dev_driver* driver, std::uint32_t key) {
+    GArray* keys = sr_driver_scan_options_list(driver);
+    if (!keys) return false;
+    bool found = false;
+    for (guint i = 0; i < keys->len && !found; ++i) found = g_array_index(keys, std::uint32_t, i) == key;
+    g_array_free(keys, TRUE);
+    return found;
 }
 
 int logic_channel_count(const sr_dev_inst* device) {
@@ -82,7 +82,7 @@ std::string describe_device(const sr_dev_inst* device) {
 std::string driver_argument_of(sr_dev_driver* driver, const sr_dev_inst* device) {
     std::string argument = driver->name;
     const char* connection = sr_dev_inst_connid_get(device);
-    if (connection && *connection && scan_takes_conn(driver)) argument += std::string(":conn=") + connection;
+    if (connection && *connection && scan_takes(driver, SR_CONF_CONN)) argument += std::string(":conn=") + connection;
     return argument;
 }
 

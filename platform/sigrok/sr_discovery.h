@@ -14,6 +14,8 @@ std::vector<sr_dev_inst*> find_logic_analyzers(sr_dev_driver* driver, GSList* sc
 // Why a scan found nothing: no device, or (from the library's messages) no permission, busy.
 std::string nothing_found_reason(const std::string& driver);
 
+// Whether the driver's scan takes the configuration key (conn, serialcomm, ...).
+bool scan_takes(sr_dev_driver* driver, std::uint32_t key);
 int logic_channel_count(const sr_dev_inst* device);
 RateList sample_rates(sr_dev_driver* driver, const sr_dev_inst* device);
 bool can_set(const sr_dev_inst* device, std::uint32_t key);

@@ -1,5 +1,8 @@
 #include "platform/sigrok/sr_options.h"
 
+#include "platform/sigrok/sr_discovery.h"
+#include "platform/sigrok/sr_library.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -50,15 +53,6 @@ GVariant* convert(int type, const std::string& text) {
     }
 }
 
-bool in_scan_options(sr_dev_driver* driver, std::uint32_t key) {
-    GArray* keys = sr_driver_scan_options_list(driver);
-    if (!keys) return false;
-    bool found = false;
-    for (guint i = 0; i < keys->len && !found; ++i) found = g_array_index(keys, std::uint32_t, i) == key;
-    g_array_free(keys, TRUE);
-    return found;
-}
-
 void free_config(void* data) {
     auto* config = static_cast<sr_config*>(data);
     g_variant_unref(config->data);
@@ -91,7 +85,7 @@ bool DriverOptions::read(sr_dev_driver* driver, const DriverArgument& argument, 
             return false;
         }
         g_variant_ref_sink(value);
-        if (in_scan_options(driver, info->key)) {
+        if (scan_takes(driver, info->key)) {
             auto* config = static_cast<sr_config*>(g_malloc0(sizeof(sr_config)));
             config->key = info->key;
             config->data = value;
@@ -114,6 +108,14 @@ bool DriverOptions::apply(sr_dev_inst* device, std::string& reason) const {
         }
     }
     return true;
+}
+
+sr_dev_driver* driver_with_options(const std::string& text, DriverOptions& options, std::string& reason) {
+    DriverArgument argument;
+    if (!parse_driver_argument(text, argument, reason)) return nullptr;
+    sr_dev_driver* driver = find_driver(argument.driver, reason);
+    if (!driver || !options.read(driver, argument, reason)) return nullptr;
+    return driver;
 }
 
 } // namespace jex::sigrok

@@ -42,4 +42,8 @@ private:
     std::vector<DeviceOption> device_;
 };
 
+// The driver a --driver value names, initialised, with its options read into `options`;
+// nullptr with a one-line reason.
+sr_dev_driver* driver_with_options(const std::string& text, DriverOptions& options, std::string& reason);
+
 } // namespace jex::sigrok

@@ -1,5 +1,4 @@
 // The scan behind "analyzer --scan": every logic analyzer the library's drivers find.
-#include "platform/sigrok/driver_argument.h"
 #include "platform/sigrok/sr_discovery.h"
 #include "platform/sigrok/sr_library.h"
 #include "platform/sigrok/sr_options.h"
@@ -24,15 +23,12 @@ void list_found(sr_dev_driver* driver, GSList* scan_options, std::vector<std::st
 bool scan_logic_analyzers(const std::string& text, std::vector<std::string>& lines, std::string& reason) {
     lines.clear();
     if (!text.empty()) {
-        DriverArgument argument;
-        if (!parse_driver_argument(text, argument, reason)) return false;
-        sr_dev_driver* driver = find_driver(argument.driver, reason);
-        if (!driver) return false;
         DriverOptions options;
-        if (!options.read(driver, argument, reason)) return false;
+        sr_dev_driver* driver = driver_with_options(text, options, reason);
+        if (!driver) return false;
         forget_messages();
         list_found(driver, options.scan_options(), lines);
-        if (lines.empty()) reason = nothing_found_reason(argument.driver);
+        if (lines.empty()) reason = nothing_found_reason(driver->name);
         return true;
     }
     sr_context* context = library_context(reason);
