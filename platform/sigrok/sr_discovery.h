@@ -1,5 +1,6 @@
 #pragma once
 // Finding logic analyzers with a driver's scan, and what the library says about one.
+#include <cstdint>
 #include <string>
 #include <vector>
 
