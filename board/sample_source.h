@@ -13,7 +13,6 @@
 namespace jex {
 
 constexpr int kCaptureSamples = 8192;
-constexpr int kCaptureTriggerIndex = 4094;
 
 struct ArmRequest {
     std::uint16_t pattern;       // bits 7..0: the levels D0-D7 must show
@@ -67,7 +66,7 @@ public:
     virtual bool has_external_clock() const { return true; }
     // The channels the source records, at most the configured count; 0: as configured.
     virtual int channel_count() const { return 0; }
-    // A short name for screens ("board", "demo"); empty for the board.
+    // The device's short name for the screens ("demo", "fx2lafw"); empty for the board.
     virtual std::string name() const { return {}; }
 };
 

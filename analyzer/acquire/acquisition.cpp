@@ -14,6 +14,7 @@ namespace {
 
 // Static, like every other record of the program: no 16 KB on the stack.
 Capture capture;
+static_assert(kCaptureSamples == kSampleCount);
 
 // Polls until the source stops by itself or fails, or the user gives up with Esc.
 SourcePhase wait_for_stop(SampleSource& source) {
