@@ -107,7 +107,9 @@ TEST(FaultModel, F1ToF8FindAtLeast99PercentOfHarmfulFaultsAndEveryStuckCell) {
             EXPECT_TRUE(meant_extended(*row, channels)) << row->name;
         }
         EXPECT_GE(percent(harmful_found, harmful), 99.0) << channels << " channels";
-        if (channels == 16) EXPECT_GE(stuck_cells, 300u);
+        if (channels == 16) {
+            EXPECT_GE(stuck_cells, 300u);
+        }
     }
 }
 
