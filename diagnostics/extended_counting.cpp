@@ -179,6 +179,10 @@ Verdict counting_at_speed() {
 
 Verdict oscillator_frequency() {
     const Run& slowest = best_runs.back();
+    if (slowest.reads == 0) {
+        print_formatted("not measured: the counting failed before oscillator/32\n");
+        return Verdict::fail;
+    }
     if (!good(slowest)) {
         print_formatted("not measured: oscillator/32 did not stop at count %u\n", kStopCount);
         return Verdict::fail;

@@ -184,6 +184,7 @@ TEST_F(ExtendedTests, EachFaultFailsItsPartWithALineThatSaysWhat) {
         {{FaultKind::divider_stage_dead, 1}, "counting", "code 6: the count stands still at 0"},
         {{FaultKind::stop_counter_bit_stuck, 0, 0}, "counting", "code 7 still recording at count 4360, past 4102"},
         {{FaultKind::divider_stage_wrong_ratio, 4}, "counting", "code 3 took 985 status reads, 3.0 times code 4's"},
+        {{FaultKind::divider_stage_dead, 4}, "oscillator", "not measured: oscillator/32 did not stop at count 4102"},
         // Bit 13 clears on the second wrap and sets again on the third.
         {{FaultKind::wrap_not_sticky}, "wrap bit", "8192 errors, first after 16384 clocks: expected 2000 actual 0000"},
         {{FaultKind::oscillator_wrong_frequency, 33}, "oscillator", "13.20 MHz measured, 40.00 configured: off by more than 2 %"},
@@ -216,7 +217,7 @@ TEST_F(ExtendedTests, OscillatorMeasuredAgainstTheConfiguredFrequency) {
         {40.0f, 0.0f, "39.97 MHz measured, no frequency configured", "FAIL"},
         {40.0f, NAN, "39.97 MHz measured, no frequency configured", "FAIL"},
         // The board's oscillator is the configured one: none at all.
-        {0.0f, 0.0f, "not measured: oscillator/32 did not stop at count 4102", "FAIL"},
+        {0.0f, 0.0f, "not measured: the counting failed before oscillator/32", "FAIL"},
     };
     for (const Case& c : cases) {
         board_config.oscillator_mhz = c.board_mhz;
