@@ -151,7 +151,10 @@ struct BoardRun {
     bool accepted = false;  // the board took the fault; nothing ran when it refused it
     std::array<bool, kSelfTests.size()> detected{};
     std::array<std::vector<std::string>, kSelfTests.size()> lines;  // each test's lines below the menu
-    bool found_by_five() const { return std::find(detected.begin(), detected.begin() + kFiveTests, true) != detected.begin() + kFiveTests; }
+    bool found_by_five() const {
+        const auto five = detected.begin() + kFiveTests;
+        return std::find(detected.begin(), five, true) != five;
+    }
     bool found() const { return found_by_five() || detected[static_cast<std::size_t>(SelfTest::extended)]; }
 };
 
