@@ -74,15 +74,12 @@ void apply_config_lines(const char* const lines[4]) {
     derive_ports();
 }
 
-void read_config() {
+bool read_config_quietly() {
     std::FILE* file = open_config_file();
     if (!file) {
-        clear_screen();
-        print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
         set_defaults();
         derive_ports();
-        wait_for_any_key();
-        return;
+        return false;
     }
     // Lines of at most 127 characters, the newline included: a longer line's remainder counts
     // as the next line.
@@ -94,6 +91,14 @@ void read_config() {
     }
     std::fclose(file);
     apply_config_lines(lines);
+    return true;
+}
+
+void read_config() {
+    if (read_config_quietly()) return;
+    clear_screen();
+    print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
+    wait_for_any_key();
 }
 
 } // namespace jex

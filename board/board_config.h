@@ -35,6 +35,9 @@ constexpr const char* kConfigFileName = "JEXLOGIC.CFG";
 // keystroke and the defaults; a line that is missing or does not
 // convert leaves its field at the default.
 void read_config();
+// The same without a word on the screen, for a program without one (a capture from the command
+// line): false when the file could not be opened and the defaults are in force.
+bool read_config_quietly();
 
 // The four text lines of a configuration, one by one; the same conversions as read_config.
 // Exposed for the fuzz target and tests.
