@@ -76,6 +76,31 @@ TEST_F(SaveFailureTest, FullFileSystemKeepsTheOldFile) {
     ::umount(mount_point.c_str());
 }
 
+// A file system without a free inode takes no temporary: a save that would have replaced the
+// file fails and leaves it whole, and a new name is not created.
+TEST_F(SaveFailureTest, NoFreeInodeKeepsTheOldFileWhole) {
+    fs::path mount_point = dir.path() / "no_inodes";
+    fs::create_directory(mount_point);
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m,nr_inodes=8") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    {
+        std::FILE* f = std::fopen((mount_point / "keep.cap").c_str(), "wb");
+        std::fputs(kOld, f);
+        std::fclose(f);
+    }
+    for (int i = 0;; ++i) {
+        std::FILE* f = std::fopen((mount_point / ("filler" + std::to_string(i))).c_str(), "wb");
+        if (!f) break;
+        std::fclose(f);
+    }
+    const std::size_t before = entries(mount_point);
+    expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
+    expect_reported_save((mount_point / "new.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_FALSE(fs::exists(mount_point / "new.cap"));
+    EXPECT_EQ(entries(mount_point), before);
+    ::umount(mount_point.c_str());
+}
+
 TEST_F(SaveFailureTest, NewFileFollowsTheUmaskAndAReplacedFileKeepsItsMode) {
     mode_t previous = umask(027);
     analyzer::save_capture("new.cap");
