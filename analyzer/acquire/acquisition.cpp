@@ -2,6 +2,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/views/sample_marker.h"
+#include "board/poll_wait.h"
 #include "board/registers.h"
 #include "console/console.h"
 
@@ -18,13 +19,16 @@ void arm(std::uint16_t pattern, std::uint16_t mask, std::int16_t code) {
     release_reset(); // recording from here on
 }
 
-// Polls until the board stops by itself or the user gives up with Esc.
+// Polls until the board stops by itself or the user gives up with Esc. A wait that lasts looks
+// less often (poll_pause): the board records on without the PC.
 void wait_for_stop() {
+    PollWait wait = start_poll_wait();
     for (;;) {
         std::uint16_t status = read_address();
         if ((status & status::RECORDING) == 0) return;
         if (key_waiting() && read_keystroke_char() == 0x1B) return;
         if (status & status::TRIGGERED) print_formatted("TRIGGERED\n");
+        poll_pause(wait);
     }
 }
 
