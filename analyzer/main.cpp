@@ -3,6 +3,7 @@
 #include "startup/startup.h"
 
 int main() {
+    jex::startup::claim_board_ports(); // ports asked for and rights dropped before the terminal
     jex::startup::start_terminal("analyzer");
     jex::analyzer::run_analyzer(jex::startup::attach_board);
     return 0;
