@@ -4,7 +4,7 @@
 #                                          current directory (its JEXLOGIC.CFG, its captures)
 #   ./dev.sh test                          install what is missing, build, run every test
 #   ./dev.sh bench                         build and run the benchmarks
-#   ./dev.sh faults                        which self-tests find which board fault, with totals
+#   ./dev.sh faults                        which self-tests (F1-F5, F8) find which board fault, with totals
 # Builds go to ./build. Set JEXLOGIC_BOARD=hardware to build for a real board.
 set -eu
 # The program runs where it was called from: that is where JEXLOGIC.CFG and the captures are.
@@ -14,7 +14,7 @@ repo=$(pwd)
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
 libbenchmark-dev zlib1g-dev libpng-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core \
-libexpat1-dev libcap-dev"
+libexpat1-dev libcap-dev libsigrok-dev"
 
 install_missing() {
     missing=""

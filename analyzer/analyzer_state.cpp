@@ -1,5 +1,6 @@
 #include "analyzer/analyzer_state.h"
 
+#include "analyzer/acquire/source_setup.h"
 #include "analyzer/setup/pattern_field.h"
 
 #include <cstdio>
@@ -74,7 +75,9 @@ char* format_clock(std::int16_t code, char* buffer) {
         std::snprintf(buffer, kSize, " UNKNOWN");
         return buffer;
     }
-    float frequency = board_config.oscillator_mhz / divisor;
+    // A device sets rates of its own for the internal codes; the board divides the oscillator.
+    const double device_mhz = source_clock_mhz(code);
+    float frequency = device_mhz > 0.0 ? static_cast<float>(device_mhz) : board_config.oscillator_mhz / divisor;
     float period = 1.0f / frequency;
     char frequency_text[8], period_text[8];
     format_clock_value(frequency, "%5.2f", frequency_text);

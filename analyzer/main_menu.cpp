@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analyzer/acquire/acquisition.h"
+#include "analyzer/acquire/source_setup.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/capture/capture_file.h"
 #include "analyzer/listing/state_listing.h"
@@ -10,6 +11,7 @@
 #include "analyzer/timing/timing_view.h"
 #include "board/board_config.h"
 #include "board/registers.h"
+#include "board/sample_source.h"
 #include "console/console.h"
 
 namespace jex::analyzer {
@@ -48,7 +50,10 @@ void draw_menu() {
     char clock_text[40];
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER Rev 1.0\n\n");
-    print_formatted("\t\t\t%d channels, 8192 samples per capture\n", board_config.channel_count);
+    if (const SampleSource* source = installed_sample_source(); source && !source->name().empty())
+        print_formatted("\t\t\t%s: %d channels, 8192 samples per capture\n", source->name().c_str(), board_config.channel_count);
+    else
+        print_formatted("\t\t\t%d channels, 8192 samples per capture\n", board_config.channel_count);
     print_formatted("\t\t\tfunction keys choose, Esc leaves a view\n\n");
     print_formatted("\t\t\tF1  - trigger %s\n", format_trigger(state.trigger_pattern, state.trigger_mask, trigger_text));
     print_formatted("\t\t\tF2  - trigger valid for %d clock(s)\n", state.trigger_clocks);
@@ -94,6 +99,7 @@ void run_analyzer(void (*attach_board)()) {
     update_sample_period();
     if (attach_board) attach_board();
     board_init();
+    prepare_source();
     main_menu();
 }
 

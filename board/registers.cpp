@@ -26,6 +26,7 @@ void change_control(std::uint8_t set, std::uint8_t clear) {
 } // namespace
 
 void set_trigger_duration_source(const std::int16_t* trigger_clocks) { trigger_duration = trigger_clocks; }
+const std::int16_t* trigger_duration_source() { return trigger_duration; }
 
 void board_init() {
     port_out(board_ports.port_cntrl, mode_word::RUN);

@@ -55,6 +55,7 @@ constexpr std::int16_t DIV32 = 3, DIV16 = 4, DIV8 = 5, DIV4 = 6, DIV2 = 7;
 // load_trigger reads the running program's trigger duration through this pointer; each program
 // points it at its own field at start-up. Unset means one clock.
 void set_trigger_duration_source(const std::int16_t* trigger_clocks);
+const std::int16_t* trigger_duration_source();
 
 void board_init();
 void latch_control();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "diagnostics/control_panel.h"
 #include "diagnostics/diagnostics_state.h"
+#include "diagnostics/extended_tests.h"
 #include "diagnostics/port_test.h"
 #include "diagnostics/self_tests.h"
 
@@ -19,7 +20,7 @@ struct MenuEntry {
     bool wait_for_key; // self-tests leave their lines up until a key
 };
 
-constexpr std::array<MenuEntry, 7> kMenu = {{
+constexpr std::array<MenuEntry, 8> kMenu = {{
     {key::F1, reset_test, true},
     {key::F2, address_count_test, true},
     {key::F3, clocks_test, true},
@@ -27,13 +28,14 @@ constexpr std::array<MenuEntry, 7> kMenu = {{
     {key::F5, trigger_test, true},
     {key::F6, control_panel, false},
     {key::F7, port_test, false},
+    {key::F8, extended_tests, true},  // beyond the option lines: the notice names it
 }};
 
 void draw_menu() {
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER DIAGNOSTICS Rev 1.0\n\n");
     print_formatted("\t\t\tservice program for the %d-channel board\n", board_config.channel_count);
-    print_formatted("\t\t\tchoose a test with its function key\n\n");
+    print_formatted("\t\t\tchoose a test with its function key, F8 extended tests\n\n");
     print_formatted("\t\t\tF1  - reset test\n");
     print_formatted("\t\t\tF2  - address counting test\n");
     print_formatted("\t\t\tF3  - clocks test\n");

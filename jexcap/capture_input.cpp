@@ -43,6 +43,12 @@ SampleTiming sample_timing(const CaptureImage& image) {
     return {ClockKind::internal, divisor / mhz, mhz * 1e6 / divisor};
 }
 
+std::uint64_t peer_rate_hz(const CaptureImage& image) {
+    const SampleTiming timing = sample_timing(image);
+    if (timing.kind != ClockKind::internal || !(timing.rate_hz >= 0.5 && timing.rate_hz < 1e12)) return 0;
+    return static_cast<std::uint64_t>(std::llround(timing.rate_hz));
+}
+
 SampleRange valid_range(const CaptureImage& image) {
     const int last_index = static_cast<int>(jex::capture::kSampleCount) - 1;
     return {std::clamp<int>(image.first_valid, 0, last_index), std::clamp<int>(image.last_valid, 0, last_index)};

@@ -1,5 +1,6 @@
 #pragma once
 // A capture file read whole, and the facts about it every output needs.
+#include <cstdint>
 #include <string>
 
 #include "analyzer/capture/capture_format.h"
@@ -21,6 +22,11 @@ struct SampleTiming {
 
 // Internal clocks need a finite positive oscillator frequency; otherwise the kind is unknown.
 SampleTiming sample_timing(const CaptureImage& image);
+
+// The sample rate other tools are told, in whole hertz as session files and sigrok-cli's VCDs
+// carry it: an internal clock's rate rounded, when it lies between 1 Hz and 1 THz; else 0 (an
+// external or unknown clock, or an oscillator value no real board has).
+std::uint64_t peer_rate_hz(const CaptureImage& image);
 
 // The samples an export covers: the valid range bounded to the buffer, or all of it.
 struct SampleRange {

@@ -30,9 +30,11 @@ Commands:
   import IN -o FILE [--period US] [--trigger TIME]
                                 bring a VCD, a session file (.sr) or a CSV of ours into a
                                 capture file; the format is told by the content; IN "-" is
-                                standard input (VCD and CSV)
-      --period US               sample every US microseconds; needed for a VCD; a session is
-                                sampled at its own rate unless given
+                                standard input (VCD and CSV); a file jexcap exported comes
+                                back as the same capture without --period and --trigger
+      --period US               sample every US microseconds; needed for a VCD that does
+                                not name its rate; a session is sampled at its own rate
+                                unless given
       --trigger TIME            the time, in microseconds on the input's time axis, of buffer
                                 index 4094 (clock 0). Default: the input's first time plus
                                 4094 periods, so its start lands on buffer index 0.

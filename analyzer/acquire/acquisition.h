@@ -1,5 +1,6 @@
 #pragma once
-// acquire/: the acquisition run (F4): arm the board, wait for the trigger, read the samples back.
+// acquire/: the acquisition run (F4): arm the source (the board, or a device put in its place),
+// wait for the trigger, take the samples.
 #include <cstdint>
 
 namespace jex::analyzer {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "analyzer/acquire/board_source.h"
+#include "analyzer/acquire/source_setup.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/setup/pattern_field.h"
 #include "board/registers.h"
@@ -44,8 +46,13 @@ void edit_trigger() {
     state.trigger_mask = field.mask;
 }
 
+// On a device the texts are the rates it sets; a device without an external clock says so on
+// the F6 line, and F6 then keeps the clock there was.
 void select_clock() {
     char text[40];
+    SampleSource& source = acquisition_source();
+    if (installed_sample_source()) connect_source(source);
+    const bool external = source.has_external_clock();
     clear_screen();
     print_formatted("\n\t\t\tJEX LOGIC ANALYZER CLOCK SELECTION\n");
     print_formatted("\n\t\t\tF1 - %s\n", format_clock(clock_code::DIV2, text));
@@ -53,15 +60,19 @@ void select_clock() {
     print_formatted("\t\t\tF3 - %s\n", format_clock(clock_code::DIV8, text));
     print_formatted("\t\t\tF4 - %s\n", format_clock(clock_code::DIV16, text));
     print_formatted("\t\t\tF5 - %s\n", format_clock(clock_code::DIV32, text));
-    print_formatted("\t\t\tF6 - %s\n", format_clock(clock_code::EXTERNAL, text));
+    print_formatted("\t\t\tF6 - %s%s\n", format_clock(clock_code::EXTERNAL, text), external ? "" : " - none on this device");
     for (;;) {
         std::uint8_t scan = key::scan(read_key());
         for (const auto& choice : kClockChoices) {
-            if (choice.scan == scan) {
-                state.clock_code = choice.code;
-                update_sample_period();
+            if (choice.scan != scan) continue;
+            if (choice.code == clock_code::EXTERNAL && !external) {
+                report_source_failure("\nTHIS DEVICE HAS NO EXTERNAL CLOCK");
                 return;
             }
+            state.clock_code = choice.code;
+            follow_source_clock();
+            update_sample_period();
+            return;
         }
     }
 }

@@ -1,7 +1,8 @@
 // jexcap import of large generated VCDs, run as a user runs it (the built program, one child
 // process an iteration): wall time and peak memory (max RSS), beside sigrok-cli reading the
 // same file (-I vcd -O binary). The dump is JEXCAP_BENCH_MB megabytes (default 256; 1024 for
-// the 1 GB figures), generated once into the temporary directory and removed afterwards.
+// the 1 GB figures), generated once into the temporary directory and removed afterwards; beside
+// it, dumps under 1 MB that cost the most a byte.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,34 @@ void BM_ImportManySignals(benchmark::State& state) {
     fs::remove(scratch("signals.cap"));
 }
 
+// Dumps under 1 MB built to cost the most a byte: a timestamp every three bytes, a vector a
+// megabit wide, and declarations of identifiers 1 KiB long.
+const Dump& small_dump(int kind) {
+    static Dump dumps[3];
+    Dump& dump = dumps[kind];
+    if (!dump.path.empty()) return dump;
+    std::string text = "$timescale 1 ns $end\n$var wire 1 ! D0 $end\n$var wire 1048576 \" bus $end\n";
+    if (kind == 2)
+        for (int i = 0; text.size() < 900000; ++i) text += "$var wire 1 " + std::string(1000, 'x') + std::to_string(i) + " s $end\n";
+    text += "$enddefinitions $end\n#0 1!\n";
+    if (kind == 0)
+        for (int t = 1; text.size() < 900000; ++t) text += "#" + std::to_string(t) + (t % 2 ? " 0!" : " 1!") + "\n";
+    if (kind == 1) text += "b" + std::string(900000, '1') + " \"\n#10\n";
+    text += "#999999999\n";
+    dump = {scratch("small" + std::to_string(kind) + ".vcd"), "0.001"};
+    const int fd = ::open(dump.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) dump.path.clear();
+    ::close(fd);
+    return dump;
+}
+
+void BM_ImportSmallCostlyVcd(benchmark::State& state) {
+    const Dump& dump = small_dump(static_cast<int>(state.range(0)));
+    run_benchmark(state, dump, {JEXCAP_BINARY, "import", dump.path, "-o", scratch("small.cap"), "--period", dump.period});
+    fs::remove(scratch("small.cap"));
+}
+
+BENCHMARK(BM_ImportSmallCostlyVcd)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportLargeVcd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SigrokCliLargeVcdToBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportManySignals)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -121,5 +150,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     fs::remove(scratch("large.vcd"));
     fs::remove(scratch("signals.vcd"));
+    for (const char* name : {"small0.vcd", "small1.vcd", "small2.vcd"}) fs::remove(scratch(name));
     return 0;
 }

@@ -1,11 +1,14 @@
 #include <cstdio>
 
 #include "analyzer/listing/state_listing.h"
+#include "jexcap/export/capture_note.h"
 #include "jexcap/export/exporters.h"
 
 namespace jexcap {
 
 // The state listing's columns; like the listing, no time column without a known sample rate.
+// The settings follow the rows as comment lines ("; ", as sigrok's CSV tools write comments),
+// so that the header stays the first line for every reader of tables.
 bool export_csv(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string&) {
     const SampleTiming timing = sample_timing(image);
     const bool timed = timing.kind == ClockKind::internal;
@@ -25,6 +28,7 @@ bool export_csv(const CaptureImage& image, const ExportOptions& options, std::st
                       : std::snprintf(line, sizeof line, "%d,%0*x,%s\n", clock, digits, shown, shown_bits);
         out.append(line, static_cast<std::size_t>(n));
     }
+    for (const std::string& note : note_lines(image, options.range, options.channels)) out += "; " + note + "\n";
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The capture's samples as VCD, CSV or a session file.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -12,14 +13,22 @@ struct ExportOptions {
     int channels;      // 8 or 16
 };
 
-// A VCD time unit (1, 10 or 100 of s .. fs) and the number of units one sample lasts.
-struct Timescale {
-    int magnitude;
-    const char* unit;
-    std::uint64_t ticks_per_sample;
+// A VCD time unit as sigrok-cli's VCD output picks it for a rate: the next power of ten at or
+// above the rate, in ticks a second, and up to 100 times finer while a sample is not a whole
+// number of ticks. Each sample's time is then rounded on its own, so a reader that samples
+// every tick makes at most 1000 samples of one.
+struct VcdTimescale {
+    double ticks_per_second; // a power of ten from 1 to 1e15
+    double rate_hz;          // samples a second
 };
-// The coarsest unit that holds the period as a whole number; false when the period is absurd.
-bool choose_timescale(double period_us, Timescale& scale);
+// For a peer rate (peer_rate_hz); 0 (no rate) gives one microsecond a sample.
+VcdTimescale vcd_timescale(std::uint64_t rate_hz);
+// "100 ps", "1 us": the unit as $timescale writes it.
+std::string vcd_timescale_text(const VcdTimescale& scale);
+// The tick at which sample k (counted from the first sample written) begins.
+inline std::int64_t vcd_sample_tick(std::int64_t k, const VcdTimescale& scale) {
+    return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(k) / scale.rate_hz * scale.ticks_per_second));
+}
 
 bool export_vcd(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error);
 bool export_csv(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error);

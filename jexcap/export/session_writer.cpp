@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <vector>
 
+#include "jexcap/export/capture_note.h"
 #include "jexcap/export/exporters.h"
 
 #ifdef JEXCAP_HAVE_LIBZIP
@@ -7,19 +9,21 @@
 #endif
 
 namespace jexcap {
-
-#ifdef JEXCAP_HAVE_LIBZIP
 namespace {
+
+struct Member {
+    const char* name;
+    const std::string& contents;
+};
 
 std::string metadata(const CaptureImage& image, const ExportOptions& options) {
     std::string text = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\n";
     char line[96];
     std::snprintf(line, sizeof line, "total probes=%d\n", options.channels);
     text += line;
-    const SampleTiming timing = sample_timing(image);
-    // Without a known rate the session carries none; viewers then count samples.
-    if (timing.kind == ClockKind::internal) {
-        std::snprintf(line, sizeof line, "samplerate=%.0f\n", timing.rate_hz);
+    // Without a rate a peer can be told, the session carries none; viewers then count samples.
+    if (const std::uint64_t rate = peer_rate_hz(image); rate != 0) {
+        std::snprintf(line, sizeof line, "samplerate=%llu\n", static_cast<unsigned long long>(rate));
         text += line;
     }
     text += "total analog=0\n";
@@ -29,6 +33,11 @@ std::string metadata(const CaptureImage& image, const ExportOptions& options) {
     }
     std::snprintf(line, sizeof line, "unitsize=%d\n", options.channels / 8);
     text += line;
+    // The settings, for jexcap import to restore the capture whole; sigrok's tools pass over a
+    // key they do not know.
+    std::string words;
+    for (const std::string& note : note_lines(image, options.range, options.channels)) words += note.substr(kNoteTag.size());
+    text += "jexlogic capture=" + words.substr(1) + "\n";
     return text;
 }
 
@@ -42,6 +51,10 @@ std::string logic_data(const CaptureImage& image, const ExportOptions& options) 
     return data;
 }
 
+#ifdef JEXCAP_HAVE_LIBZIP
+constexpr bool kWithLibzip = true;
+
+// Every call into libzip of the writer is in the three functions below.
 bool add_member(zip_t* archive, const char* name, const std::string& contents) {
     zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
     if (!source) return false;
@@ -62,12 +75,8 @@ bool read_back(zip_source_t* source, std::string& out) {
     return n == static_cast<zip_int64_t>(info.size);
 }
 
-} // namespace
-
-bool export_session(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error) {
-    const std::string version = "2";
-    const std::string meta = metadata(image, options);
-    const std::string logic = logic_data(image, options);
+// A zip of the members, in their order, deflated as sigrok's tools write them.
+bool pack_members(const std::vector<Member>& members, std::string& out) {
     zip_error_t zip_error;
     zip_error_init(&zip_error);
     zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &zip_error);
@@ -75,25 +84,32 @@ bool export_session(const CaptureImage& image, const ExportOptions& options, std
     bool ok = false;
     if (archive) {
         zip_source_keep(source); // the written archive outlives zip_close
-        const bool added = add_member(archive, "version", version) && add_member(archive, "metadata", meta) &&
-                           add_member(archive, "logic-1-1", logic);
+        bool added = true;
+        for (const Member& m : members) added = added && add_member(archive, m.name, m.contents);
         const bool closed = added && zip_close(archive) == 0;
         if (!closed) zip_discard(archive);
         ok = closed && read_back(source, out);
     }
     if (source) zip_source_free(source);
     zip_error_fini(&zip_error);
-    if (!ok) error = "cannot build the session archive";
     return ok;
 }
-
 #else
+constexpr bool kWithLibzip = false;
+bool pack_members(const std::vector<Member>&, std::string&) { return false; }
+#endif
 
-bool export_session(const CaptureImage&, const ExportOptions&, std::string&, std::string& error) {
-    error = "this jexcap was built without libzip: session files are not available";
+} // namespace
+
+bool export_session(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error) {
+    if (!kWithLibzip) {
+        error = "this jexcap was built without libzip: session files are not available";
+        return false;
+    }
+    const std::string version = "2", meta = metadata(image, options), logic = logic_data(image, options);
+    if (pack_members({{"version", version}, {"metadata", meta}, {"logic-1-1", logic}}, out)) return true;
+    error = "cannot build the session archive";
     return false;
 }
-
-#endif
 
 } // namespace jexcap

@@ -1,17 +1,10 @@
-#include <cmath>
 #include <cstdio>
 
+#include "jexcap/export/capture_note.h"
 #include "jexcap/export/exporters.h"
 
 namespace jexcap {
 namespace {
-
-struct Unit {
-    const char* name;
-    std::uint64_t femtoseconds;
-};
-constexpr Unit kUnits[] = {{"s", 1000000000000000ull}, {"ms", 1000000000000ull}, {"us", 1000000000ull},
-                           {"ns", 1000000ull},         {"ps", 1000ull},          {"fs", 1ull}};
 
 // VCD identifiers: one letter per channel; punctuation such as '#' and '$' confuses readers.
 char identifier(int channel) { return static_cast<char>('A' + channel); }
@@ -22,27 +15,37 @@ void append(std::string& out, const char* format, auto... values) {
     if (n > 0) out.append(line, static_cast<std::size_t>(std::min<int>(n, sizeof line - 1)));
 }
 
-void append_header(const CaptureImage& image, const ExportOptions& options, const Timescale& scale, ClockKind kind,
-                   std::string& out) {
-    out += "$version jexcap " JEXCAP_VERSION " $end\n";
+void append_comments(const CaptureImage& image, const ExportOptions& options, const VcdTimescale& scale, bool timed,
+                     std::string& out) {
     append(out, "$comment capture buffer indices %d to %d, clock code %d $end\n", options.range.first,
            options.range.last, image.clock_code);
-    if (kind == ClockKind::external) out += "$comment external clock: one time unit per sample, the real timing is unknown $end\n";
-    if (kind == ClockKind::unknown) out += "$comment no known sample rate: one time unit per sample $end\n";
+    if (!timed) {
+        out += sample_timing(image).kind == ClockKind::external
+                   ? "$comment external clock: one time unit per sample, the real timing is unknown $end\n"
+                   : "$comment no known sample rate: one time unit per sample $end\n";
+    }
     if (kTriggerIndex >= options.range.first && kTriggerIndex <= options.range.last) {
-        const auto at = static_cast<unsigned long long>(kTriggerIndex - options.range.first) * scale.ticks_per_sample;
-        append(out, "$comment trigger: buffer index %d (clock 0) at #%llu $end\n", kTriggerIndex, at);
+        const auto at = static_cast<long long>(vcd_sample_tick(kTriggerIndex - options.range.first, scale));
+        append(out, "$comment trigger: buffer index %d (clock 0) at #%lld $end\n", kTriggerIndex, at);
     } else {
         append(out, "$comment trigger: buffer index %d (clock 0) is outside the exported samples $end\n", kTriggerIndex);
     }
-    append(out, "$timescale %d %s $end\n", scale.magnitude, scale.unit);
+    // The settings, for jexcap import to restore the capture whole; other readers skip comments.
+    for (const std::string& line : note_lines(image, options.range, options.channels)) out += "$comment " + line + " $end\n";
+}
+
+void append_header(const CaptureImage& image, const ExportOptions& options, const VcdTimescale& scale, bool timed,
+                   std::string& out) {
+    out += "$version jexcap " JEXCAP_VERSION " $end\n";
+    append_comments(image, options, scale, timed, out);
+    out += "$timescale " + vcd_timescale_text(scale) + " $end\n";
     out += "$scope module jexlogic $end\n";
     for (int channel = 0; channel < options.channels; ++channel)
         append(out, "$var wire 1 %c D%d $end\n", identifier(channel), channel);
     out += "$upscope $end\n$enddefinitions $end\n";
 }
 
-void append_changes(const CaptureImage& image, const ExportOptions& options, std::uint64_t ticks, std::string& out) {
+void append_changes(const CaptureImage& image, const ExportOptions& options, const VcdTimescale& scale, std::string& out) {
     const unsigned channel_mask = options.channels == 8 ? 0xFFu : 0xFFFFu;
     unsigned previous = image.samples[static_cast<std::size_t>(options.range.first)] & channel_mask;
     out += "#0\n";
@@ -56,7 +59,7 @@ void append_changes(const CaptureImage& image, const ExportOptions& options, std
         const unsigned changed = sample ^ previous;
         previous = sample;
         if (changed == 0) continue;
-        append(out, "#%llu\n", static_cast<unsigned long long>(index - options.range.first) * ticks);
+        append(out, "#%lld\n", static_cast<long long>(vcd_sample_tick(index - options.range.first, scale)));
         for (int channel = 0; channel < options.channels; ++channel) {
             if (!((changed >> channel) & 1)) continue;
             out += static_cast<char>('0' + ((sample >> channel) & 1));
@@ -65,40 +68,36 @@ void append_changes(const CaptureImage& image, const ExportOptions& options, std
         }
     }
     // The last sample lasts one period too.
-    const auto count = static_cast<unsigned long long>(options.range.last - options.range.first + 1);
-    append(out, "#%llu\n", count * ticks);
+    append(out, "#%lld\n", static_cast<long long>(vcd_sample_tick(options.range.last - options.range.first + 1, scale)));
 }
 
 } // namespace
 
-bool choose_timescale(double period_us, Timescale& scale) {
-    const double femtoseconds = std::round(period_us * 1e9);
-    if (!(femtoseconds >= 1.0 && femtoseconds <= 1e18)) return false;
-    const auto period = static_cast<std::uint64_t>(femtoseconds);
-    for (const Unit& unit : kUnits) {
-        for (std::uint64_t magnitude : {100ull, 10ull, 1ull}) {
-            const std::uint64_t step = unit.femtoseconds * magnitude;
-            if (period % step == 0) {
-                scale = {static_cast<int>(magnitude), unit.name, period / step};
-                return true;
-            }
-        }
-    }
-    return false;
+VcdTimescale vcd_timescale(std::uint64_t rate_hz) {
+    if (rate_hz == 0) return {1e6, 1e6};
+    std::uint64_t ticks = 1;
+    while (ticks < rate_hz) ticks *= 10;
+    for (int finer = 0; finer < 2 && ticks / rate_hz * rate_hz != ticks; ++finer) ticks *= 10;
+    return {static_cast<double>(ticks), static_cast<double>(rate_hz)};
 }
 
-bool export_vcd(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error) {
-    const SampleTiming timing = sample_timing(image);
-    Timescale scale{1, "us", 1};
-    const bool timed = timing.kind == ClockKind::internal;
-    if (timed && !choose_timescale(timing.period_us, scale)) {
-        error = "the sample period is out of range for VCD";
-        return false;
-    }
+std::string vcd_timescale_text(const VcdTimescale& scale) {
+    static const char* const kUnits[] = {"s", "ms", "us", "ns", "ps", "fs"};
+    int decades = 0;
+    for (double t = 1.0; t < scale.ticks_per_second && decades < 15; t *= 10.0) ++decades;
+    const int unit = (decades + 2) / 3; // the unit whose ticks are no longer than the scale's
+    int magnitude = 1;
+    for (int d = decades; d < unit * 3; ++d) magnitude *= 10;
+    return std::to_string(magnitude) + " " + kUnits[unit];
+}
+
+bool export_vcd(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string&) {
+    const std::uint64_t rate = peer_rate_hz(image);
+    const VcdTimescale scale = vcd_timescale(rate);
     out.clear();
-    out.reserve(static_cast<std::size_t>(options.range.last - options.range.first + 1) * 24 + 2048);
-    append_header(image, options, scale, timing.kind, out);
-    append_changes(image, options, scale.ticks_per_sample, out);
+    out.reserve(static_cast<std::size_t>(options.range.last - options.range.first + 1) * 24 + 4096);
+    append_header(image, options, scale, rate != 0, out);
+    append_changes(image, options, scale, out);
     return true;
 }
 

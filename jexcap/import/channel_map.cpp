@@ -33,8 +33,8 @@ int ChannelMap::declare(std::size_t index, std::string_view name, int width, boo
     return first;
 }
 
-void ChannelMap::finish(SignalTable& table, std::vector<std::string>& notes) {
-    if (by_name_) {
+void ChannelMap::finish(SignalTable& table, std::vector<std::string>& notes, bool in_order) {
+    if (by_name_ && !in_order) {
         for (const Named& n : named_) table.at(n.index).first_channel = static_cast<std::int8_t>(n.number);
         return;
     }

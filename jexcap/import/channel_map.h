@@ -17,8 +17,9 @@ class ChannelMap {
 public:
     // Signals in declaration order; returns the channel by order, the first of its bits (-1: none).
     int declare(std::size_t index, std::string_view name, int width, bool real);
-    // Applies the mapping by name to the table where it holds; the notes say what was left out.
-    void finish(SignalTable& table, std::vector<std::string>& notes);
+    // Applies the mapping by name to the table where it holds, unless in_order; the notes say
+    // what was left out.
+    void finish(SignalTable& table, std::vector<std::string>& notes, bool in_order = false);
 
 private:
     struct Named {

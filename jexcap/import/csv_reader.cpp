@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "jexcap/export/capture_note.h"
 #include "jexcap/messages.h"
 
 namespace jexcap {
@@ -68,6 +70,21 @@ bool parse_hex(std::string_view text, std::uint16_t& value) {
     return true;
 }
 
+// The period whose rate has the fewest digits among those the column allows (period plus or
+// minus slack): a 24 MHz capture's column tells 0.0416667 or so, and 24 MHz is meant.
+double roundest_period(double period, double slack) {
+    if (!(period > 0.0) || !std::isfinite(period)) return 0.0;
+    const double fastest = 1.0 / std::max(period - slack, period * 1e-9), slowest = 1.0 / (period + slack);
+    const double rate = 1.0 / period;
+    for (int digits = 1; digits <= 15; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", digits, rate);
+        const double candidate = std::strtod(text, nullptr);
+        if (candidate >= slowest && candidate <= fastest) return 1.0 / candidate;
+    }
+    return period;
+}
+
 struct Row {
     long clock;
     double time_us;
@@ -87,8 +104,13 @@ public:
         else if (line != "clock,hex,binary")
             return fail("not a CSV of samples: the header is " + excerpt(line) + ", not clock,time_us,hex,binary");
         image_ = CaptureImage{};
-        for (line_ = 2; next_line(input_, line, error_); ++line_)
-            if (!line.empty() && !row(line)) return fail("line " + std::to_string(line_) + ": " + error_);
+        for (line_ = 2; next_line(input_, line, error_); ++line_) {
+            if (!line.empty() && line.front() == ';') {
+                comment(line.substr(1));
+            } else if (!line.empty() && !row(line)) {
+                return fail("line " + std::to_string(line_) + ": " + error_);
+            }
+        }
         if (!error_.empty()) return fail("line " + std::to_string(line_) + ": " + error_);
         if (rows_ == 0) return fail("the CSV holds no samples");
         finish();
@@ -99,6 +121,14 @@ private:
     bool fail(std::string message) {
         error_ = std::move(message);
         return false;
+    }
+
+    void comment(std::string_view text) {
+        const std::size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos || text.substr(start, kNoteTag.size()) != kNoteTag) return;
+        text.remove_prefix(start + kNoteTag.size());
+        if (!text.empty() && text.front() != ' ') return;
+        if (found_.capture_note.size() < (1u << 20)) found_.capture_note.append(text).push_back(' ');
     }
 
     bool row(std::string_view line) {
@@ -124,15 +154,14 @@ private:
         image_.first_valid = static_cast<std::int16_t>(first_.clock + kTriggerIndex);
         image_.last_valid = static_cast<std::int16_t>(last_.clock + kTriggerIndex);
         if (!found_.timed) return;
-        double period = 0.0;
-        if (last_.clock != first_.clock)
-            period = (last_.time_us - first_.time_us) / static_cast<double>(last_.clock - first_.clock);
-        else if (first_.clock != 0)
-            period = first_.time_us / static_cast<double>(first_.clock);
-        // The column has three decimals; six significant digits are all it can tell.
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6g", period);
-        found_.period_us = period > 0.0 && std::isfinite(period) ? std::strtod(text, nullptr) : 0.0;
+        // The column has three decimals: each time is within half a nanosecond.
+        double span = 0.0, clocks = 0.0;
+        if (last_.clock != first_.clock) {
+            span = last_.time_us - first_.time_us, clocks = static_cast<double>(last_.clock - first_.clock);
+        } else if (first_.clock != 0) {
+            span = first_.time_us, clocks = static_cast<double>(first_.clock);
+        }
+        found_.period_us = clocks != 0.0 ? roundest_period(span / clocks, 0.001 / std::fabs(clocks)) : 0.0;
     }
 
     Input& input_;

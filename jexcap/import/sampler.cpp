@@ -6,15 +6,12 @@
 namespace jexcap {
 namespace {
 
-constexpr int kSamples = static_cast<int>(jex::capture::kSampleCount);
-
-// The input's time units at trigger_us + offset_us, whole; a time that falls on a unit (up to
-// rounding) counts as that unit, so a sample taken exactly at a change sees it. The slack
-// follows the size of the terms, so that it stays far below one unit even at a billion units.
+// The input's time unit nearest to trigger_us + offset_us: a sample sees a change stamped up to
+// half a unit after it. Writers that round each sample's time to a unit (sigrok-cli's VCD
+// output, at 24 MHz in units of 100 ps) are read back sample for sample that way; a dump of
+// exact times is sampled within its own resolution.
 double ticks_at(double trigger_us, double offset_us, double tick_us) {
-    const double ticks = (trigger_us + offset_us) / tick_us;
-    const double magnitude = (std::fabs(trigger_us) + std::fabs(offset_us)) / tick_us;
-    return std::floor(ticks + 1e-12 * std::max(1.0, magnitude));
+    return std::nearbyint((trigger_us + offset_us) / tick_us);
 }
 
 } // namespace
@@ -29,6 +26,13 @@ Sampler::Sampler(const ImportOptions& options, CaptureImage& image) : options_(o
 
 void Sampler::start(double tick_us, std::int64_t first) {
     first_ = static_cast<double>(first);
+    if (options_.exact) {
+        for (int index = 0; index < kSamples; ++index)
+            ticks_[index] = index < options_.first_index
+                                ? first_ - 1.0 // before the input
+                                : first_ + static_cast<double>(vcd_sample_tick(index - options_.first_index, options_.grid));
+        return;
+    }
     const double trigger_us = options_.has_trigger ? options_.trigger_us : first_ * tick_us + kTriggerIndex * options_.period_us;
     for (int index = 0; index < kSamples; ++index)
         ticks_[index] = ticks_at(trigger_us, (index - kTriggerIndex) * options_.period_us, tick_us);

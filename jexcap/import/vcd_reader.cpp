@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "jexcap/export/capture_note.h"
 #include "jexcap/import/channel_map.h"
+#include "jexcap/import/session_reader.h"
 #include "jexcap/import/signal_table.h"
 #include "jexcap/import/vcd_tokens.h"
 #include "jexcap/messages.h"
@@ -61,15 +63,16 @@ struct Kept {
 
 class VcdReader {
 public:
-    VcdReader(Input& input, ChangeSink& sink, std::vector<std::string>& notes, std::string& error)
-        : tokens_(input), sink_(sink), notes_(notes), error_(error) {}
+    VcdReader(Input& input, const VcdPrepare& prepare, std::vector<std::string>& notes, std::string& error)
+        : tokens_(input), prepare_(prepare), notes_(notes), error_(error), signals_(kVcdLimits.max_table_bytes) {}
 
     bool run() {
         if (!header()) return false;
-        if (tick_us_ == 0.0) return fail("no $timescale in the header");
+        if (header_.tick_us == 0.0) return fail("no $timescale in the header");
         if (signals_.size() == 0) return fail("no $var: the dump has no signals");
-        channels_.finish(signals_, notes_);
-        return changes();
+        channels_.finish(signals_, notes_, !header_.capture_note.empty());
+        sink_ = prepare_(header_, error_);
+        return sink_ && changes();
     }
 
 private:
@@ -93,6 +96,8 @@ private:
                 if (!var()) return false;
             } else if (keyword == "$timescale") {
                 if (!timescale()) return false;
+            } else if (keyword == "$comment") {
+                if (!comment()) return false;
             } else if (!skip_section(keyword)) {
                 return false;
             } else if (keyword == "$enddefinitions") {
@@ -107,10 +112,30 @@ private:
         return ended(keyword + " has no $end");
     }
 
+    // A comment of ours keeps its words, and sigrok-cli's sample rate is kept; others are
+    // passed over.
+    bool comment() {
+        std::string_view token = tokens_.next();
+        const bool ours = token == kNoteTag, rate = token == "Acquisition";
+        std::string last[2];
+        for (; !token.empty(); token = tokens_.next()) {
+            if (token == "$end") {
+                if (rate && !parse_samplerate(last[0] + " " + last[1], header_.stated_rate_hz)) header_.stated_rate_hz = 0.0;
+                return true;
+            }
+            if (rate) last[0] = last[1], last[1] = std::string(token.substr(0, 32));
+            if (!ours || token == kNoteTag) continue;
+            if (header_.capture_note.size() + token.size() >= kVcdLimits.max_note_bytes)
+                return fail("the jexlogic-capture comments are longer than " + std::to_string(kVcdLimits.max_note_bytes) + " bytes");
+            header_.capture_note.append(token).push_back(' ');
+        }
+        return ended("$comment has no $end");
+    }
+
     bool timescale() {
         std::string joined;
         for (std::string_view token = tokens_.next(); !token.empty(); token = tokens_.next()) {
-            if (token == "$end") return parse_timescale(joined, tick_us_, error_);
+            if (token == "$end") return parse_timescale(joined, header_.tick_us, error_);
             if (joined.size() < 64) joined += token.substr(0, 64);
         }
         return ended("$timescale has no $end");
@@ -139,11 +164,13 @@ private:
                         " bytes");
         // A second $var with the same identifier is the same signal under another name.
         if (signals_.find(id_)) return true;
-        if (signals_.size() >= kVcdLimits.max_signals)
-            return fail("more than " + std::to_string(kVcdLimits.max_signals) + " signals declared");
         const bool real = type_ == "real" || type_ == "realtime";
-        const int channel = channels_.declare(signals_.size(), name_, width, real);
-        signals_.add(id_, {width, static_cast<std::int8_t>(channel), real});
+        if (signals_.add(id_, {width, -1, real}) == SignalTable::Added::full)
+            return fail(std::to_string(signals_.size()) + " signals (" + std::to_string(signals_.id_bytes() >> 20) +
+                        " MiB of identifiers) fill the " + std::to_string(signals_.max_bytes() >> 20) +
+                        " MiB jexcap gives a dump's signal table");
+        const std::size_t index = signals_.size() - 1;
+        signals_.at(index).first_channel = static_cast<std::int8_t>(channels_.declare(index, name_, width, real));
         return true;
     }
 
@@ -153,12 +180,12 @@ private:
             return fail("bad or too large timestamp " + excerpt(std::string("#") + std::string(digits.substr(0, 48))));
         const auto at = static_cast<std::int64_t>(t);
         if (!timed_) {
-            sink_.start(tick_us_, at);
+            sink_->start(header_.tick_us, at);
             timed_ = true;
         } else if (at < time_) {
             return fail("timestamps go backwards at " + excerpt("#" + std::string(digits.substr(0, 48))));
         } else if (at > time_) {
-            sink_.hold(word_, at);
+            sink_->hold(word_, at);
         }
         time_ = at;
         return true;
@@ -218,18 +245,19 @@ private:
         }
         if (!tokens_.error().empty()) return fail(tokens_.error());
         if (!timed_) return fail("no timestamps: the dump holds no time");
-        sink_.finish(word_, time_);
+        sink_->finish(word_, time_);
         return true;
     }
 
     VcdTokens tokens_;
-    ChangeSink& sink_;
+    const VcdPrepare& prepare_;
+    ChangeSink* sink_ = nullptr;
     std::vector<std::string>& notes_;
     std::string& error_;
     SignalTable signals_;
     ChannelMap channels_;
     std::string type_, width_, id_, name_;
-    double tick_us_ = 0.0;
+    VcdHeader header_;
     std::int64_t time_ = 0;
     bool timed_ = false; // a timestamp has been seen
     std::uint16_t word_ = 0;
@@ -237,8 +265,12 @@ private:
 
 } // namespace
 
+bool read_vcd(Input& input, const VcdPrepare& prepare, std::vector<std::string>& notes, std::string& error) {
+    return VcdReader(input, prepare, notes, error).run();
+}
+
 bool read_vcd(Input& input, ChangeSink& sink, std::vector<std::string>& notes, std::string& error) {
-    return VcdReader(input, sink, notes, error).run();
+    return read_vcd(input, [&](const VcdHeader&, std::string&) { return &sink; }, notes, error);
 }
 
 bool read_vcd(std::string_view text, ChangeSink& sink, std::vector<std::string>& notes, std::string& error) {

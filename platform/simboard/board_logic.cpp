@@ -8,8 +8,13 @@
 namespace jex::simboard {
 namespace {
 
+// Count bits 8..13 sit on chips of their own; their reset pins may be left open.
+constexpr std::uint16_t kHighCountChips = 0x1F00;
+
 void hold_reset(SimBoardState& s) {
-    if (!s.faults.reset_keeps_count) {
+    if (s.faults.reset_low_byte_only) {
+        s.address &= kHighCountChips;
+    } else if (!s.faults.reset_keeps_count) {
         s.address = 0;
         s.wrapped = false;
     }
@@ -23,8 +28,9 @@ void hold_reset(SimBoardState& s) {
 // The count as its outputs show it; while a working reset is held it reads 0.
 std::uint16_t count_lines(const SimBoardState& s, std::uint16_t address) {
     if (held_in_reset(s) && !s.faults.reset_keeps_count)
-        return 0;
-    const auto count = static_cast<std::uint16_t>((s.wrapped ? 0x2000 : 0) | address);
+        address = s.faults.reset_low_byte_only ? static_cast<std::uint16_t>(address & kHighCountChips) : 0;
+    const bool wrapped = s.wrapped && (!held_in_reset(s) || s.faults.reset_keeps_count || s.faults.reset_low_byte_only);
+    const auto count = static_cast<std::uint16_t>((wrapped ? 0x2000 : 0) | address);
     return static_cast<std::uint16_t>((count & s.faults.count_and) | s.faults.count_or);
 }
 
@@ -38,10 +44,24 @@ std::uint16_t wired_and(const std::uint16_t (&wired)[N], std::uint16_t word) {
     return out;
 }
 
+// An open line takes the level of the line beside it.
+std::uint16_t open_lines(const FaultMasks& f, std::uint16_t lines) {
+    std::uint16_t out = lines;
+    for (int line = 0; line < 13; ++line) {
+        if (f.address_open_from[line] == 0)
+            continue;
+        const int from = f.address_open_from[line] - 1;
+        out = static_cast<std::uint16_t>((out & ~(1u << line)) | (((lines >> from) & 1u) << line));
+    }
+    return out;
+}
+
 // The memory's own address lines for a count value.
 int memory_cell(const FaultMasks& f, std::uint16_t lines) {
     if (f.any_bridge)
         lines = wired_and(f.address_bridges, lines);
+    if (f.any_open_line)
+        lines = open_lines(f, lines);
     return (lines & f.memory_address_and) | f.memory_address_or;
 }
 
@@ -56,18 +76,30 @@ std::uint16_t data_path(const FaultMasks& f, std::uint16_t word) {
     return static_cast<std::uint16_t>((word & f.data_and) | f.data_or);
 }
 
-// The count after one clock: a broken carry keeps every bit above it where it is.
-std::uint16_t next_count(const FaultMasks& f, std::uint16_t address) {
-    if (f.carry_broken_at < 0)
+// The lowest bit whose carry does not reach the bit above it at this clock, -1 none: a broken
+// carry never does, a slow one not while the clock outruns it.
+int carry_lost_at(const SimBoardState& s) {
+    const int broken = s.faults.carry_broken_at;
+    const int slow = s.clock_outruns_carry ? s.faults.slow_carry_at : -1;
+    if (broken < 0 || (slow >= 0 && slow < broken))
+        return slow;
+    return broken;
+}
+
+// The count after one clock: a lost carry keeps every bit above it where it is.
+std::uint16_t next_count(const SimBoardState& s, std::uint16_t address) {
+    const int lost = carry_lost_at(s);
+    if (lost < 0)
         return static_cast<std::uint16_t>((address + 1) & kAddressMask);
-    const auto low = static_cast<std::uint16_t>((2u << f.carry_broken_at) - 1);
+    const auto low = static_cast<std::uint16_t>((2u << lost) - 1);
     return static_cast<std::uint16_t>((address & ~low) | ((address + 1) & low));
 }
 
 void advance_count(SimBoardState& s, std::uint64_t n) {
     const FaultMasks& f = s.faults;
-    if (f.carry_broken_at >= 0) {
-        const std::uint64_t low = (2u << f.carry_broken_at) - 1;
+    const int lost = carry_lost_at(s);
+    if (lost >= 0) {
+        const std::uint64_t low = (2u << lost) - 1;
         s.address = static_cast<std::uint16_t>((s.address & ~low & kAddressMask) | ((s.address + n) & low));
         return;
     }
@@ -80,15 +112,54 @@ void advance_count(SimBoardState& s, std::uint64_t n) {
     s.address = static_cast<std::uint16_t>(total % kMemoryWords);
 }
 
+// Bit 7 first: the loopback plug's wiring of port A to the high channels.
+std::uint8_t reversed(std::uint8_t byte) {
+    std::uint8_t out = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        out = static_cast<std::uint8_t>(out | ((byte >> bit & 1u) << (7 - bit)));
+    return out;
+}
+
 bool writing(const SimBoardState& s) { return (control_lines(s) & ctl::WR_N) == ctl::WR_ENABLED; }
+
+std::uint16_t& cell_word(SimBoardState& s, int cell) { return s.memory[static_cast<std::size_t>(cell)]; }
+
+void set_bit(std::uint16_t& word, std::uint16_t bit, bool high) {
+    word = static_cast<std::uint16_t>(high ? word | bit : word & ~bit);
+}
+
+// A write through the array's cell faults: an unreachable bit lands in the cell below, a
+// written neighbour's transition pushes its victim.
+void write_cells(SimBoardState& s, int cell, std::uint16_t word) {
+    const std::uint16_t before = cell_word(s, cell);
+    std::uint16_t kept = 0;  // bits this address cannot reach
+    for (const CellFault& c : s.faults.cells)
+        if (c.kind == CellFault::Kind::unreachable && c.cell == cell && cell > 0) {
+            set_bit(cell_word(s, cell - 1), c.bit, (word & c.bit) != 0);
+            kept = static_cast<std::uint16_t>(kept | c.bit);
+        }
+    cell_word(s, cell) = static_cast<std::uint16_t>((word & ~kept) | (before & kept));
+    for (const CellFault& c : s.faults.cells) {
+        if (c.aggressor != cell)
+            continue;
+        const bool rose = (before & c.bit) == 0 && (cell_word(s, cell) & c.bit) != 0;
+        const bool fell = (before & c.bit) != 0 && (cell_word(s, cell) & c.bit) == 0;
+        if ((c.kind == CellFault::Kind::coupled_on_rise && rose) || (c.kind == CellFault::Kind::coupled_on_fall && fell))
+            set_bit(cell_word(s, c.cell), c.bit, c.level == 1);
+    }
+}
 
 void store(SimBoardState& s, int cell, std::uint16_t word) {
     const FaultMasks& f = s.faults;
     if (f.write_enable_dead)
         return;
     // A dead chip keeps whatever it held.
-    const auto kept = static_cast<std::uint16_t>(s.memory[static_cast<std::size_t>(cell)] & f.dead_bytes);
-    s.memory[static_cast<std::size_t>(cell)] = static_cast<std::uint16_t>((data_path(f, word) & ~f.dead_bytes) | kept);
+    const auto kept = static_cast<std::uint16_t>(cell_word(s, cell) & f.dead_bytes);
+    const auto stored = static_cast<std::uint16_t>((data_path(f, word) & ~f.dead_bytes) | kept);
+    if (f.cells.empty())
+        cell_word(s, cell) = stored;
+    else
+        write_cells(s, cell, stored);
 }
 
 // n clocks of one word without a trigger decision: store (a run of one word needs at most one
@@ -99,7 +170,7 @@ void store_and_count(SimBoardState& s, std::uint16_t word, std::uint64_t n) {
         std::uint16_t address = s.address;
         for (std::uint64_t i = 0; i < stores; ++i) {
             store(s, memory_address(s, address), word);
-            address = next_count(s.faults, address);
+            address = next_count(s, address);
         }
     }
     advance_count(s, n);
@@ -208,12 +279,39 @@ std::uint16_t status_word(const SimBoardState& s) {
     return static_cast<std::uint16_t>((word & s.faults.status_and) | s.faults.status_or);
 }
 
+namespace {
+
+std::uint16_t stored(const SimBoardState& s, int cell) { return s.memory[static_cast<std::size_t>(cell)]; }
+
+// A cell's word as its faults let it read.
+std::uint16_t read_cells(const SimBoardState& s, int cell) {
+    std::uint16_t word = stored(s, cell);
+    for (const CellFault& c : s.faults.cells) {
+        if (c.cell != cell)
+            continue;
+        switch (c.kind) {
+        case CellFault::Kind::stuck: set_bit(word, c.bit, c.level == 1); break;
+        case CellFault::Kind::unreachable:
+            if (cell > 0)
+                set_bit(word, c.bit, (stored(s, cell - 1) & c.bit) != 0);
+            break;
+        case CellFault::Kind::coupled_while_0:
+        case CellFault::Kind::coupled_while_1:
+            if (((stored(s, c.aggressor) & c.bit) != 0) == (c.kind == CellFault::Kind::coupled_while_1))
+                set_bit(word, c.bit, c.level == 1);
+            break;
+        default: break;
+        }
+    }
+    return word;
+}
+
+} // namespace
+
 std::uint16_t memory_read(const SimBoardState& s, int address) {
     const FaultMasks& f = s.faults;
     const int cell = memory_cell(f, static_cast<std::uint16_t>(address)) & kAddressMask;
-    std::uint16_t word = s.memory[static_cast<std::size_t>(cell)];
-    if (cell == f.stuck_cell)
-        word = static_cast<std::uint16_t>(f.stuck_cell_high ? word | f.stuck_cell_bit : word & ~f.stuck_cell_bit);
+    std::uint16_t word = f.cells.empty() ? stored(s, cell) : read_cells(s, cell);
     word = static_cast<std::uint16_t>(data_path(f, word) | f.dead_bytes);  // a dead chip drives nothing
     if (s.eight_channels)
         word |= 0xFF00;  // high byte of the memory not fitted
@@ -239,7 +337,21 @@ std::uint16_t bus_word(const SimBoardState& s, std::uint64_t t_ns) {
     }
     if (!writing(s))
         return data_word(s);
-    return signal_inputs(t_ns, s.eight_channels ? 8 : 16);
+    return input_channels(s, t_ns);
+}
+
+std::uint16_t input_channels(const SimBoardState& s, std::uint64_t t_ns) {
+    std::uint16_t word = 0;
+    if (s.loopback_plug) {
+        const std::uint8_t a = pins_a(s);
+        word = static_cast<std::uint16_t>(reversed(a) << 8 | a);
+    } else {
+        word = signal_inputs(t_ns, 16);
+    }
+    word = static_cast<std::uint16_t>((word & s.faults.input_and) | s.faults.input_or);
+    if (s.eight_channels)
+        word |= 0xFF00;  // high channels not fitted
+    return word;
 }
 
 std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, bool free_running) {

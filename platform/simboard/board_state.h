@@ -3,6 +3,7 @@
 // the clocking and the fault injection share.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/simboard/i8255.h"
 #include "platform/simboard/simboard.h"
@@ -42,6 +43,19 @@ constexpr std::uint64_t kTimerStealNs = 30000;
 // anyone can read it; a reset that does not clear leaves it on show.
 constexpr std::uint16_t kPowerUpCount = 0x0A5C;
 
+// A carry between two counter chips that needs this long cannot follow a faster clock.
+constexpr double kSlowCarryNs = 80.0;
+
+// A fault of one memory cell (one bit of one word), as the array applies it.
+struct CellFault {
+    enum class Kind : std::uint8_t { stuck, unreachable, coupled_on_rise, coupled_on_fall, coupled_while_0, coupled_while_1 };
+    Kind kind = Kind::stuck;
+    int cell = 0;            // the victim
+    std::uint16_t bit = 0;   // its data bit, as a mask
+    int level = 0;           // stuck or forced to
+    int aggressor = 0;       // coupled kinds: the neighbouring cell whose writes or state act
+};
+
 // Faults reduced to what the board logic applies on its paths: a stuck-low line clears its
 // AND mask, a stuck-high line sets its OR mask.
 struct FaultMasks {
@@ -67,9 +81,19 @@ struct FaultMasks {
     std::uint16_t memory_address_and = kAddressMask, memory_address_or = 0;
     std::uint16_t address_bridges[13] = {};       // per address line: the lines wired to it
     bool any_bridge = false;
-    int stuck_cell = -1;                          // address of the stuck cell, -1 none
-    std::uint16_t stuck_cell_bit = 0;
-    bool stuck_cell_high = false;
+    std::vector<CellFault> cells;                 // stuck, unreachable and coupled cells
+    std::uint16_t address_open_from[13] = {};     // per address line: 1 + the line it follows, 0 none
+    bool any_open_line = false;
+    std::uint8_t pin_shorts[3][8] = {};           // per port and pin: the pins wired to it (AND)
+    bool any_pin_short = false;
+    std::uint8_t b_pins_open = 0;                 // port B pins cut between the 8255 and the board
+    int slow_carry_at = -1;                       // -1 none, else no carry out of this bit at speed
+    std::uint8_t stage_ratio3 = 0;                // divider stages dividing by 3, bit 0: /2 .. bit 4
+    double oscillator_factor = 1.0;
+    bool reset_low_byte_only = false;
+    bool self_falling_edge = false;
+    std::uint16_t input_and = 0xFFFF, input_or = 0;
+    int external_input_level = -1;                // -1 working, else the level it sits at
     std::uint16_t dead_bytes = 0;                 // 0x00FF: low chip dead, 0xFF00: high chip dead
     bool write_enable_dead = false;
     bool reset_keeps_count = false;
@@ -100,6 +124,11 @@ struct SimBoardState {
     std::uint64_t now_ns = 0;
     std::uint64_t next_timer_ns = kTimerPeriodNs;
     bool interrupts_masked = false;
+    bool loopback_plug = false;
+    // The board's clock while it runs: faster than a slow carry can follow.
+    bool clock_outruns_carry = false;
+    // What the 8255 last drove on each port B pin (an open pin reads it back); high at power-up.
+    std::uint8_t b_pins_held = i8255::FLOATING;
 
     FaultMasks faults;
     std::array<std::uint16_t, kMemoryWords> memory{};
@@ -114,6 +143,8 @@ std::uint16_t memory_read(const SimBoardState& s, int address);
 // The word on the board's internal bus when the bus is not fed from the memory.
 bool bus_from_memory(const SimBoardState& s);
 std::uint16_t bus_word(const SimBoardState& s, std::uint64_t t_ns);
+// The input channels through their buffers: the signal source, or port A with the loopback plug.
+std::uint16_t input_channels(const SimBoardState& s, std::uint64_t t_ns);
 // Runs n clocks; a free-running clock (oscillator, external) stops being passed once the
 // board stops. Returns the clocks the board took.
 std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, bool free_running);
@@ -121,8 +152,10 @@ std::uint64_t run_clocks(SimBoardState& s, std::uint64_t t_ns, std::uint64_t n, 
 // clocking.cpp
 // One bus cycle: the timer interrupt if due, then the clocks of this cycle.
 void bus_cycle(SimBoardState& s);
-// The SELF line rose.
-void self_edge(SimBoardState& s);
+// SELF rose (rising true) or fell: one clock on the edge the board takes, when SELF is the clock.
+void self_edge(SimBoardState& s, bool rising);
+// The external clock input rose while the loopback plug feeds it.
+void external_edge(SimBoardState& s);
 // Time passes with no bus cycle (the PC looks away); the timer interrupt takes no bus then.
 void let_time_pass(SimBoardState& s, std::uint64_t ns);
 
@@ -134,15 +167,19 @@ void add_fault(FaultMasks& masks, const Fault& fault);
 inline std::uint8_t stuck(std::uint8_t value, std::uint8_t and_mask, std::uint8_t or_mask) {
     return static_cast<std::uint8_t>((value & and_mask) | or_mask);
 }
-inline std::uint8_t pins_a(const SimBoardState& s) {
-    return stuck(i8255::lines_a(s.ppi), s.faults.pin_and[0], s.faults.pin_or[0]);
+// Pins of one port wired together read low when either is driven low.
+std::uint8_t shorted_pins(const FaultMasks& f, int port, std::uint8_t lines);
+inline std::uint8_t port_pins(const FaultMasks& f, int port, std::uint8_t lines) {
+    if (f.any_pin_short)
+        lines = shorted_pins(f, port, lines);
+    return stuck(lines, f.pin_and[port], f.pin_or[port]);
 }
+inline std::uint8_t pins_a(const SimBoardState& s) { return port_pins(s.faults, 0, i8255::lines_a(s.ppi)); }
+// Port B as the board sees it; an open pin floats high there.
 inline std::uint8_t pins_b(const SimBoardState& s) {
-    return stuck(i8255::lines_b(s.ppi), s.faults.pin_and[1], s.faults.pin_or[1]);
+    return static_cast<std::uint8_t>(port_pins(s.faults, 1, i8255::lines_b(s.ppi)) | s.faults.b_pins_open);
 }
-inline std::uint8_t pins_c(const SimBoardState& s) {
-    return stuck(i8255::lines_c(s.ppi), s.faults.pin_and[2], s.faults.pin_or[2]);
-}
+inline std::uint8_t pins_c(const SimBoardState& s) { return port_pins(s.faults, 2, i8255::lines_c(s.ppi)); }
 inline std::uint8_t control_lines(const SimBoardState& s) {
     return stuck(s.control, s.faults.control_and, s.faults.control_or);
 }

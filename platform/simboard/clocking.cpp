@@ -24,14 +24,22 @@ Source clock_source(const SimBoardState& s) {
 }
 
 // Edges per ns of the divided oscillator for codes 7..3 (stage 0: /2 .. stage 4: /32). The
-// stages ripple, so a dead stage silences its own output and every one after it.
+// stages ripple, so a dead stage silences its own output and every one after it, and a stage
+// at the wrong ratio slows them all.
 double oscillator_rate(const SimBoardState& s) {
     const int stage = 7 - (control_lines(s) & ctl::CLOCK_SELECT);
     const auto feeding = static_cast<std::uint8_t>((2u << stage) - 1);
     if (s.faults.oscillator_dead || (s.faults.dead_stages & feeding) != 0)
         return 0.0;
-    return s.oscillator_mhz / 1000.0 / static_cast<double>(2 << stage);
+    double divisor = 1.0;
+    for (int k = 0; k <= stage; ++k)
+        divisor *= (s.faults.stage_ratio3 >> k & 1) != 0 ? 3.0 : 2.0;
+    return s.oscillator_mhz * s.faults.oscillator_factor / 1000.0 / divisor;
 }
+
+// The external clock from the signal source reaches the board unless its input is dead or the
+// loopback plug feeds it instead.
+bool external_from_source(const SimBoardState& s) { return !s.loopback_plug && s.faults.external_input_level < 0; }
 
 // Edges of the free-running clock that come before t.
 std::uint64_t edges_before(Source source, double rate, std::uint64_t t) {
@@ -42,13 +50,15 @@ std::uint64_t edges_before(Source source, double rate, std::uint64_t t) {
 
 void advance_to(SimBoardState& s, std::uint64_t end) {
     const Source source = clock_source(s);
-    const bool free_running = source == Source::oscillator || source == Source::external;
+    const bool free_running = source == Source::oscillator || (source == Source::external && external_from_source(s));
     if (!free_running || held_in_reset(s) || s.stopped) {
         s.now_ns = end;
         return;
     }
     const double rate = source == Source::oscillator ? oscillator_rate(s) : 0.0;
-    const bool sampling_inputs = !bus_from_memory(s) && (control_lines(s) & ctl::DIR) == ctl::DIR_RUN;
+    s.clock_outruns_carry = rate * kSlowCarryNs > 1.0;
+    const bool sampling_inputs =
+        !s.loopback_plug && !bus_from_memory(s) && (control_lines(s) & ctl::DIR) == ctl::DIR_RUN;
     std::uint64_t from = s.now_ns;
     std::uint64_t edges_from = edges_before(source, rate, from);
     while (from < end && !s.stopped) {
@@ -58,6 +68,7 @@ void advance_to(SimBoardState& s, std::uint64_t end) {
         from = to;
         edges_from = edges_to;
     }
+    s.clock_outruns_carry = false;
     s.now_ns = end;
 }
 
@@ -76,9 +87,14 @@ void bus_cycle(SimBoardState& s) {
 
 void let_time_pass(SimBoardState& s, std::uint64_t ns) { advance_to(s, s.now_ns + ns); }
 
-void self_edge(SimBoardState& s) {
-    if (clock_source(s) == Source::self)
+void self_edge(SimBoardState& s, bool rising) {
+    if (rising != s.faults.self_falling_edge && clock_source(s) == Source::self)
         run_clocks(s, s.now_ns, static_cast<std::uint64_t>(s.faults.clocks_per_self_edge), false);
+}
+
+void external_edge(SimBoardState& s) {
+    if (s.faults.external_input_level < 0 && clock_source(s) == Source::external)
+        run_clocks(s, s.now_ns, 1, true);
 }
 
 } // namespace jex::simboard

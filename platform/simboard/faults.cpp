@@ -41,9 +41,52 @@ constexpr std::array<KindShape, static_cast<std::size_t>(FaultKind::kind_count)>
     {0, 1, false, -1},    // ram_chip_dead
     {0, -1, false, -1},   // write_enable_dead
     {0, -1, false, -1},   // reset_keeps_count
+    {1, kMemoryWords - 1, false, 15},  // memory_cell_unreachable
+    {0, kMemoryWords - 1, true, 15},   // memory_cells_coupled_on_rise (and a neighbour)
+    {0, kMemoryWords - 1, true, 15},   // memory_cells_coupled_on_fall
+    {0, kMemoryWords - 1, true, 15},   // memory_cells_coupled_while_0
+    {0, kMemoryWords - 1, true, 15},   // memory_cells_coupled_while_1
+    {0, 12, false, 12},   // memory_address_line_open (index2: the line beside it)
+    {0, 7, false, 7},     // port_a_pins_shorted
+    {0, 7, false, 7},     // port_b_pins_shorted
+    {0, 7, false, 7},     // port_c_pins_shorted
+    {0, 7, false, -1},    // port_b_pin_open
+    {0, 11, false, -1},   // count_carry_slow
+    {0, 4, false, -1},    // divider_stage_wrong_ratio
+    {1, 1000, false, -1}, // oscillator_wrong_frequency (percent; 100 is no fault)
+    {0, -1, false, -1},   // reset_clears_low_byte_only
+    {0, -1, false, -1},   // self_on_falling_edge
+    {0, 15, true, -1},    // input_buffer_dead
+    {0, -1, true, -1},    // external_clock_input_dead
 }};
 
 bool in(int value, int first, int last) { return value >= first && value <= last; }
+
+bool coupled(FaultKind kind) {
+    return kind == FaultKind::memory_cells_coupled_on_rise || kind == FaultKind::memory_cells_coupled_on_fall ||
+           kind == FaultKind::memory_cells_coupled_while_0 || kind == FaultKind::memory_cells_coupled_while_1;
+}
+
+// Kinds of one memory cell: index2 is the cell's data bit, not a second line.
+bool cell_kind(FaultKind kind) {
+    return kind == FaultKind::memory_cell_stuck || kind == FaultKind::memory_cell_unreachable || coupled(kind);
+}
+
+// What a kind asks beyond its index ranges: a neighbour cell inside the memory, a line next to
+// the open one, a frequency that is wrong.
+bool valid_extras(const Fault& fault) {
+    if (coupled(fault.kind)) {
+        const int aggressor = fault.index + fault.neighbour;
+        return (fault.neighbour == -1 || fault.neighbour == 1) && in(aggressor, 0, kMemoryWords - 1);
+    }
+    if (fault.neighbour != 0)
+        return false;
+    if (fault.kind == FaultKind::memory_address_line_open)
+        return fault.index2 == fault.index - 1 || fault.index2 == fault.index + 1;
+    if (fault.kind == FaultKind::oscillator_wrong_frequency)
+        return fault.index != 100;
+    return true;
+}
 
 template <typename Word>
 void stick(Word& and_mask, Word& or_mask, int bit, int level) {
@@ -128,6 +171,22 @@ void add_count_fault(FaultMasks& f, const Fault& fault) {
     }
 }
 
+void add_cell_fault(FaultMasks& f, const Fault& fault) {
+    using Kind = CellFault::Kind;
+    Kind kind = Kind::stuck;
+    switch (fault.kind) {
+    case FaultKind::memory_cell_stuck: kind = Kind::stuck; break;
+    case FaultKind::memory_cell_unreachable: kind = Kind::unreachable; break;
+    case FaultKind::memory_cells_coupled_on_rise: kind = Kind::coupled_on_rise; break;
+    case FaultKind::memory_cells_coupled_on_fall: kind = Kind::coupled_on_fall; break;
+    case FaultKind::memory_cells_coupled_while_0: kind = Kind::coupled_while_0; break;
+    case FaultKind::memory_cells_coupled_while_1: kind = Kind::coupled_while_1; break;
+    default: return;
+    }
+    f.cells.push_back({kind, fault.index, static_cast<std::uint16_t>(1u << fault.index2), fault.level,
+                       fault.index + fault.neighbour});
+}
+
 void add_memory_fault(FaultMasks& f, const Fault& fault) {
     const int i = fault.index, level = fault.level;
     switch (fault.kind) {
@@ -141,13 +200,41 @@ void add_memory_fault(FaultMasks& f, const Fault& fault) {
         wire_together(f.address_bridges, i, fault.index2);
         f.any_bridge = true;
         break;
-    case FaultKind::memory_cell_stuck:
-        f.stuck_cell = i;
-        f.stuck_cell_bit = static_cast<std::uint16_t>(1u << fault.index2);
-        f.stuck_cell_high = level == 1;
-        break;
     case FaultKind::ram_chip_dead: f.dead_bytes = static_cast<std::uint16_t>(f.dead_bytes | (i == 0 ? 0x00FF : 0xFF00)); break;
     case FaultKind::write_enable_dead: f.write_enable_dead = true; break;
+    case FaultKind::memory_address_line_open:
+        f.address_open_from[i] = static_cast<std::uint16_t>(fault.index2 + 1);
+        f.any_open_line = true;
+        break;
+    default: add_cell_fault(f, fault); break;
+    }
+}
+
+void short_pins(FaultMasks& f, int port, int a, int b) {
+    const auto both = static_cast<std::uint8_t>(1u << a | 1u << b);
+    f.pin_shorts[port][a] = static_cast<std::uint8_t>(f.pin_shorts[port][a] | both);
+    f.pin_shorts[port][b] = static_cast<std::uint8_t>(f.pin_shorts[port][b] | both);
+    f.any_pin_short = true;
+}
+
+// Faults on the paths into the board and along its clock and count.
+void add_path_fault(FaultMasks& f, const Fault& fault) {
+    const int i = fault.index;
+    switch (fault.kind) {
+    case FaultKind::port_a_pins_shorted: short_pins(f, 0, i, fault.index2); break;
+    case FaultKind::port_b_pins_shorted: short_pins(f, 1, i, fault.index2); break;
+    case FaultKind::port_c_pins_shorted: short_pins(f, 2, i, fault.index2); break;
+    case FaultKind::port_b_pin_open: f.b_pins_open = static_cast<std::uint8_t>(f.b_pins_open | 1u << i); break;
+    case FaultKind::count_carry_slow:
+        if (f.slow_carry_at < 0 || i < f.slow_carry_at)
+            f.slow_carry_at = i;
+        break;
+    case FaultKind::divider_stage_wrong_ratio: f.stage_ratio3 = static_cast<std::uint8_t>(f.stage_ratio3 | 1u << i); break;
+    case FaultKind::oscillator_wrong_frequency: f.oscillator_factor = i / 100.0; break;
+    case FaultKind::reset_clears_low_byte_only: f.reset_low_byte_only = true; break;
+    case FaultKind::self_on_falling_edge: f.self_falling_edge = true; break;
+    case FaultKind::input_buffer_dead: stick(f.input_and, f.input_or, i, fault.level); break;
+    case FaultKind::external_clock_input_dead: f.external_input_level = fault.level; break;
     default: break;
     }
 }
@@ -164,18 +251,31 @@ bool fault_is_valid(const Fault& fault) {
         return false;
     if (shape.has_level ? !in(fault.level, 0, 1) : fault.level != 0)
         return false;
+    if (!valid_extras(fault))
+        return false;
     if (shape.last2 < 0)
         return fault.index2 == 0;
     if (!in(fault.index2, 0, shape.last2))
         return false;
     // A pair of lines needs two different lines; a cell's second index is its data bit.
-    return fault.kind == FaultKind::memory_cell_stuck || fault.index2 != fault.index;
+    return cell_kind(fault.kind) || fault.index2 != fault.index;
 }
 
 void add_fault(FaultMasks& f, const Fault& fault) {
     add_register_fault(f, fault);
     add_count_fault(f, fault);
     add_memory_fault(f, fault);
+    add_path_fault(f, fault);
+}
+
+std::uint8_t shorted_pins(const FaultMasks& f, int port, std::uint8_t lines) {
+    std::uint8_t out = lines;
+    for (int pin = 0; pin < 8; ++pin) {
+        const std::uint8_t wired = f.pin_shorts[port][pin];
+        if (wired != 0 && (lines & wired) != wired)
+            out = static_cast<std::uint8_t>(out & ~(1u << pin));
+    }
+    return out;
 }
 
 } // namespace jex::simboard

@@ -27,8 +27,16 @@ void port_c_changed(SimBoardState& s, std::uint8_t before) {
         latch_control_register(s, pins_a(s));
     if ((fell & line::LATCH_XD) != 0)
         s.xd = pins_a(s);
-    if ((rose & line::SELF) != 0)
-        self_edge(s);
+    if ((rose & line::SELF) != 0 && s.loopback_plug)
+        external_edge(s);
+    if (((rose | fell) & line::SELF) != 0)
+        self_edge(s, (rose & line::SELF) != 0);
+}
+
+// An open port B pin keeps what the 8255 last drove on it.
+void remember_b_pins(SimBoardState& s) {
+    if (i8255::b_is_output(s.ppi))
+        s.b_pins_held = s.ppi.latch_b;
 }
 
 // The board drives port B with the byte whose select is low; two selects low fight, and the
@@ -46,7 +54,9 @@ std::uint8_t board_drive_b(const SimBoardState& s) {
         value &= status & 0xFFu;
     if ((c & line::STATUS_HIGH) == 0)
         value &= status >> 8;
-    return stuck(static_cast<std::uint8_t>(value), s.faults.pin_and[1], s.faults.pin_or[1]);
+    const std::uint8_t lines = port_pins(s.faults, 1, static_cast<std::uint8_t>(value));
+    const std::uint8_t open = s.faults.b_pins_open;
+    return static_cast<std::uint8_t>((lines & ~open) | (s.b_pins_held & open));
 }
 
 } // namespace
@@ -69,6 +79,7 @@ void SimBoard::write(std::uint16_t address, std::uint8_t value) {
         s.ppi.latch_a = value;
     } else if (address == s.port_b) {
         s.ppi.latch_b = value;
+        remember_b_pins(s);
     } else if (address == s.port_c) {
         const std::uint8_t before = pins_c(s);
         s.ppi.latch_c = value;
@@ -76,6 +87,7 @@ void SimBoard::write(std::uint16_t address, std::uint8_t value) {
     } else if (address == s.port_cntrl) {
         const std::uint8_t before = pins_c(s);
         i8255::write_control(s.ppi, value);
+        remember_b_pins(s);
         port_c_changed(s, before);
     }
 }
@@ -93,6 +105,7 @@ std::uint8_t SimBoard::read(std::uint16_t address) {
 }
 
 void SimBoard::mask_interrupts(bool masked) { state_->interrupts_masked = masked; }
+void SimBoard::fit_loopback_plug(bool fitted) { state_->loopback_plug = fitted; }
 std::uint64_t SimBoard::now_ns() { return state_->now_ns; }
 void SimBoard::idle(std::uint64_t ns) { let_time_pass(*state_, ns); }
 

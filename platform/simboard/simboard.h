@@ -39,6 +39,26 @@ enum class FaultKind : std::uint8_t {
     ram_chip_dead,                 // index 0: the low byte's chip, 1: the high byte's
     write_enable_dead,             // the memory is never written
     reset_keeps_count,             // MR* does not clear the address count
+    // Cells of the sample memory: index the address, index2 the data bit.
+    memory_cell_unreachable,       // index 1..8191: reads and writes reach the cell of the address below
+    memory_cells_coupled_on_rise,  // the victim (index) goes to level when its neighbour (index +
+    memory_cells_coupled_on_fall,  //   neighbour, -1 or +1) is written from 0 to 1, or from 1 to 0
+    memory_cells_coupled_while_0,  // the victim reads level while its neighbour holds 0, or 1
+    memory_cells_coupled_while_1,
+    memory_address_line_open,      // index 0..12 floats to the level of the line next to it (index2)
+    port_a_pins_shorted,           // index, index2 0..7, distinct: two pins of a port wired together (AND)
+    port_b_pins_shorted,
+    port_c_pins_shorted,
+    port_b_pin_open,               // index 0..7: the 8255 reads back the level it last drove there;
+                                   //   the board sees the line float high
+    count_carry_slow,              // index 0..11: the carry out of this bit comes too late for a clock
+                                   //   faster than 12.5 MHz (a carry between two counter chips)
+    divider_stage_wrong_ratio,     // index 0..4: the stage divides by 3
+    oscillator_wrong_frequency,    // index: the frequency it runs at, in percent of the right one
+    reset_clears_low_byte_only,    // MR* clears count bits 0..7; bits 8..13 keep their state
+    self_on_falling_edge,          // the board takes SELF's falling edge for the clock
+    input_buffer_dead,             // index 0..15: the channel's input buffer sits at level
+    external_clock_input_dead,     // the external clock input sits at level
     kind_count                     // not a fault: one past the last kind
 };
 
@@ -47,6 +67,7 @@ struct Fault {
     int index = 0;
     int level = 0;
     int index2 = 0;
+    int neighbour = 0;  // coupled cells: where the aggressor sits from the victim, -1 or +1
 };
 
 // Whether a fault names an existing part, bit and level (and, for pairs, two distinct ones).
@@ -64,6 +85,11 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint8_t read(std::uint16_t address) override;
     void mask_interrupts(bool masked) override;
+    // The loopback plug, fitted between the interface cable and the board: it passes every line
+    // through and feeds port A's eight lines to input channels 0..7 (PAn to channel n) and again,
+    // in the other order, to 8..15 (PAn to channel 15 - n), and SELF (C7) to the external clock
+    // input. Not fitted at construction.
+    void fit_loopback_plug(bool fitted);
     std::uint64_t now_ns() override;           // simulated time
     void idle(std::uint64_t ns) override;      // simulated time passes at once, without a port access
     // Several may be active at once. A fault that is not valid is refused (false) and changes

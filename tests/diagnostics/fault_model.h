@@ -1,7 +1,7 @@
 #pragma once
 // The single faults a board of this design suffers, as the simulated board models them, with the
-// self-test meant to find each one, or why none can. Shared by the fault table test and the
-// `faults` command. Free of the test framework.
+// self-tests meant to find each one (one of F1-F5, the extended tests F8, or both), or why none
+// can. Shared by the fault table test and the `faults` command. Free of the test framework.
 #include <string>
 #include <vector>
 
@@ -13,15 +13,18 @@ namespace jex::testing {
 struct FaultRow {
     simboard::Fault fault;
     std::string name;           // as the table prints it
-    int meant_for;              // a SelfTest, or -1 when no test can see the fault
-    const char* unseen_why;     // why no test sees it (meant_for -1), else nullptr
+    int meant_for;              // the one of F1-F5 (a SelfTest) meant to find it, -1 none of them
+    bool extended;              // the extended tests are meant to find it
+    const char* unseen_why;     // why no test sees it (neither of the above), else nullptr
     bool high_byte = false;     // on the high byte's parts: not fitted on an 8-channel board
     const char* unseen_8_why = nullptr;  // why no test sees it with 8 channels only; harmless there
     bool harmless_always = false;        // the board works as well with it as without
 };
 
-// The test meant to find a row's fault with this many channels, -1 if none can; and why not.
+// The one of F1-F5 meant to find a row's fault with this many channels, -1 if none; whether the
+// extended tests are; and why no test sees it.
 int meant_test(const FaultRow& row, int channel_count);
+bool meant_extended(const FaultRow& row, int channel_count);
 const char* unseen_reason(const FaultRow& row, int channel_count);
 // Whether the board works as well with the fault as without, with this many channels.
 bool harmless(const FaultRow& row, int channel_count);

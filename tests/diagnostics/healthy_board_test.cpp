@@ -1,4 +1,5 @@
-// The self-tests on a healthy simulated board: no error line anywhere.
+// The self-tests on a healthy simulated board: no error line anywhere, every extended part PASS.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace {
 
 class HealthyBoard : public ConsoleTest {};
 
-// At both channel counts and both port spacings, F1..F5 from the menu on a fresh board.
+// At both channel counts and both port spacings, F1..F5 and F8 (loopback plug fitted) from the
+// menu on a fresh board.
 TEST_F(HealthyBoard, EveryTestCleanWith16And8ChannelsAndBothPortSpacings) {
     for (const char* spacing : {"1", "2"})
         for (const char* channels : {"16", "8"}) {
@@ -30,6 +32,7 @@ TEST_F(HealthyBoard, EveryTestCleanWith16And8ChannelsAndBothPortSpacings) {
             EXPECT_EQ(run.lines[3], (std::vector<std::string>{"pass 1 complete", "memory test complete - press any key"}))
                 << where;
             EXPECT_EQ(run.lines[4], std::vector<std::string>{"trigger test complete - press any key"}) << where;
+            EXPECT_TRUE(extended_all_pass(run.lines[5])) << where << ": " << ::testing::PrintToString(run.lines[5]);
             for (bool d : run.detected) EXPECT_FALSE(d) << where;
             std::printf("%s: clocks test counts", where.c_str());
             for (long c : counts) std::printf(" %ld", c);
@@ -37,9 +40,9 @@ TEST_F(HealthyBoard, EveryTestCleanWith16And8ChannelsAndBothPortSpacings) {
         }
 }
 
-// The program as a technician runs it: configuration file, simulated board attached at start-up,
-// F1..F5 from the menu, each result read at its wait key.
-TEST_F(HealthyBoard, MenuRunOfAllFiveTests) {
+// The program as a technician runs it: configuration file, simulated board attached at start-up
+// (no loopback plug), F1..F5 and F8 from the menu, each result read at its wait key.
+TEST_F(HealthyBoard, MenuRunOfEveryTest) {
     ScratchDir dir;
     dir.write_file(kConfigFileName, "300\n2\n40\n8\n");
     static std::unique_ptr<simboard::SimBoard> board;
@@ -50,18 +53,25 @@ TEST_F(HealthyBoard, MenuRunOfAllFiveTests) {
     std::vector<std::string> screens;
     console.on_read = [&screens](const screen::ScriptBackend& c) { screens.push_back(c.text()); };
     for (int n = 1; n <= 5; ++n) console.push_keys({key::function(n), key::from_char(' ')});
-    console.push_key(key::F10);
+    console.push_keys({key::F8, key::from_char('n'), key::from_char(' '), key::F10});
+    console.key_waiting_delay = kKeysTypedAhead;
     diagnostics::run_diagnostics(attach);
 
-    ASSERT_EQ(screens.size(), 11u);
+    ASSERT_EQ(screens.size(), 14u);
     constexpr std::size_t kMenuLines = 11;
-    for (SelfTest t : kSelfTests) {
+    for (std::size_t i = 0; i < kFiveTests; ++i) {
+        const SelfTest t = kSelfTests[i];
         auto lines = screen_lines(screens[2 * static_cast<std::size_t>(t) + 1]);
         ASSERT_GT(lines.size(), kMenuLines);
         lines.erase(lines.begin(), lines.begin() + kMenuLines);
         EXPECT_FALSE(reports_fault(t, lines)) << kSelfTestNames[static_cast<std::size_t>(t)] << ": "
                                               << ::testing::PrintToString(lines);
     }
+    const auto extended = screen_lines(screens[12]);
+    for (const char* part : {"memory", "counting", "wrap bit", "oscillator"})
+        EXPECT_EQ(std::count(extended.begin(), extended.end(), summary_line(part, "PASS")), 1) << part;
+    for (const char* part : {"input channels", "external clock"})
+        EXPECT_EQ(std::count(extended.begin(), extended.end(), summary_line(part, "NOT TESTED")), 1) << part;
     ports::install_bus(&bus);
     board.reset();
 }

@@ -81,10 +81,10 @@ TEST_F(DiagnosticsMenuTest, MissingConfigShowsNoticeThenMenuWithDefaults) {
     EXPECT_EQ(bus.trace.front(), W(0x393, 0x82));
 }
 
-// Keys outside the table redraw the menu and touch nothing.
+// Keys outside the table redraw the menu and touch nothing (F8 runs the extended tests).
 TEST_F(DiagnosticsMenuTest, OtherKeysOnlyRedraw) {
     const std::uint16_t keys[] = {key::shift_function(1), key::ctrl_function(5), key::alt_function(7),
-                                  key::shift_function(10), key::F8, key::F9, key::Esc, key::Enter,
+                                  key::shift_function(8), key::shift_function(10), key::F9, key::Esc, key::Enter,
                                   key::from_char('a'), key::from_char('1'), 0x3B31 /* F1 scan, char '1' */};
     for (std::uint16_t k : keys) {
         screens.clear();
@@ -96,15 +96,21 @@ TEST_F(DiagnosticsMenuTest, OtherKeysOnlyRedraw) {
     }
 }
 
-// After F1..F5 exactly one read_char: the test's lines stay until that key, then the menu
-// is drawn fresh for the next read_key.
+// After F1..F5 and F8 exactly one read_char: the test's lines stay until that key, then the
+// menu is drawn fresh for the next read_key. F8 first asks about the loopback plug.
 TEST_F(DiagnosticsMenuTest, SelfTestsWaitForExactlyOneKey) {
-    for (int n = 1; n <= 5; ++n) {
+    for (int n : {1, 2, 3, 4, 5, 8}) {
         screens.clear();
-        run({key::function(n), key::from_char('x'), key::F10});
-        ASSERT_EQ(screens.size(), 3u) << "F" << n;
-        EXPECT_NE(screens[1].find("- press any key"), std::string::npos) << "F" << n;
-        EXPECT_EQ(screens[2].find("- press any key"), std::string::npos) << "F" << n;
+        if (n == 8) {
+            console.key_waiting_delay = 1 << 30;  // the keys are typed ahead, not pressed during the tests
+            run({key::F8, key::from_char('n'), key::from_char('x'), key::F10});
+        } else {
+            run({key::function(n), key::from_char('x'), key::F10});
+        }
+        const std::size_t wait = n == 8 ? 2 : 1;
+        ASSERT_EQ(screens.size(), wait + 2) << "F" << n;
+        EXPECT_NE(screens[wait].find("- press any key"), std::string::npos) << "F" << n;
+        EXPECT_EQ(screens[wait + 1].find("- press any key"), std::string::npos) << "F" << n;
         EXPECT_EQ(console.keys_left(), 0u);
     }
 }

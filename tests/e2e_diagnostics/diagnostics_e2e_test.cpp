@@ -105,4 +105,36 @@ TEST_F(DiagnosticsE2eTest, EightChannelBoardAndWholeKeystrokes) {
     EXPECT_EQ(term.wait_exit(), 0);
 }
 
+// F8 on the real terminal: the notice names it; without the plug the inputs are left out and
+// every other part passes; Esc typed right after the answer stops the run at its first wait.
+TEST_F(DiagnosticsE2eTest, ExtendedTestsRunAndEscStopsThem) {
+    scratch.write_file("JEXLOGIC.CFG", "390\n1\n40\n16\n");
+    TerminalSession term(options());
+    expect_menu(term);
+    EXPECT_EQ(term.row(4), kIndent + "choose a test with its function key, F8 extended tests");
+
+    term.function_key(8);
+    ASSERT_TRUE(term.wait_for_text("loopback plug fitted (y/n)?")) << term.text();
+    term.type("n");
+    ASSERT_TRUE(term.wait_for_text("extended tests complete - press any key")) << term.text();
+    const std::string summary = term.text();
+    for (const char* line : {"        memory          PASS", "        counting        PASS", "        wrap bit        PASS",
+                             "        oscillator      PASS", "        input channels  NOT TESTED",
+                             "        external clock  NOT TESTED"})
+        EXPECT_NE(summary.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << summary;
+    term.type(" ");
+    expect_menu(term);
+
+    term.function_key(8);
+    ASSERT_TRUE(term.wait_for_text("loopback plug fitted (y/n)?")) << term.text();
+    term.type("y");
+    term.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term.wait_for_text("extended tests stopped - press any key")) << term.text();
+    EXPECT_NE(term.text().find("        external clock  NOT RUN"), std::string::npos) << term.text();
+    term.type(" ");
+    expect_menu(term);
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 } // namespace

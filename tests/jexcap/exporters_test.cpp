@@ -51,26 +51,26 @@ TEST(Exporters, ExternalClockCountsOneTickASample) {
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "clock,hex,binary");
 }
 
-TEST(Exporters, TimescaleIsTheCoarsestUnitHoldingThePeriod) {
+// The units sigrok-cli's VCD output writes for these rates (sigrok_compare_test checks them
+// against sigrok-cli itself), and the rounded time of a sample.
+TEST(Exporters, TimescaleIsSigrokCliChoiceForTheRate) {
     struct Case {
-        double period_us;
-        int magnitude;
+        std::uint64_t rate_hz;
         const char* unit;
-        std::uint64_t ticks;
+        std::int64_t tick_of_sample_1, tick_of_sample_5;
     };
     const Case cases[] = {
-        {0.05, 10, "ns", 5},   {0.8, 100, "ns", 8}, {1.0, 1, "us", 1}, {0.025, 1, "ns", 25},
-        {0.0600006, 100, "fs", 600006}, {2000.0, 1, "ms", 2}, {1e-9, 1, "fs", 1},
+        {24'000'000, "100 ps", 417, 2083}, {12'000'000, "100 ps", 833, 4167}, {6'000'000, "1 ns", 167, 833},
+        {3'000'000, "1 ns", 333, 1667},    {20'000'000, "10 ns", 5, 25},     {1'250'000, "100 ns", 8, 40},
+        {16'650'000, "100 ps", 601, 3003}, {200'000, "1 us", 5, 25},         {1, "1 s", 1, 5},
+        {33, "100 us", 303, 1515},         {0, "1 us", 1, 5},
     };
     for (const Case& c : cases) {
-        Timescale scale{};
-        ASSERT_TRUE(choose_timescale(c.period_us, scale)) << c.period_us;
-        EXPECT_EQ(scale.magnitude, c.magnitude) << c.period_us;
-        EXPECT_STREQ(scale.unit, c.unit) << c.period_us;
-        EXPECT_EQ(scale.ticks_per_sample, c.ticks) << c.period_us;
+        const VcdTimescale scale = vcd_timescale(c.rate_hz);
+        EXPECT_EQ(vcd_timescale_text(scale), c.unit) << c.rate_hz;
+        EXPECT_EQ(vcd_sample_tick(1, scale), c.tick_of_sample_1) << c.rate_hz;
+        EXPECT_EQ(vcd_sample_tick(5, scale), c.tick_of_sample_5) << c.rate_hz;
     }
-    Timescale scale{};
-    for (double absurd : {0.0, -1.0, 1e-12, 1e12}) EXPECT_FALSE(choose_timescale(absurd, scale)) << absurd;
 }
 
 #ifdef JEXCAP_HAVE_LIBZIP

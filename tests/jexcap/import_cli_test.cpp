@@ -20,19 +20,25 @@ const std::string kAtTheTrigger = " --trigger 3271.2";
 class ImportCli : public ::testing::Test {
 protected:
     void SetUp() override { save_image("board.cap", board_capture(5, 8190)); }
-    // The capture as CSV rows: samples, valid range and period in one text.
-    static std::string rows(const std::string& capture) { return run_jexcap("export " + capture + " -o - --format csv").out; }
+    // The capture as CSV rows: samples, valid range and period in one text, without the comment
+    // lines of the settings (those tools do not keep).
+    static std::string rows(const std::string& capture) {
+        const std::string csv = run_jexcap("export " + capture + " -o - --format csv").out;
+        return csv.substr(0, csv.find("\n;") + 1);
+    }
     jex::testing::ScratchDir dir;
 };
 
-TEST_F(ImportCli, EachFormatComesBackAsTheSameCapture) {
+// Given --period or --trigger, a file of ours imports as any other: its samples land where the
+// options put them (lossless_round_trip_test has the round trip that restores the settings too).
+TEST_F(ImportCli, EachFormatComesBackAsTheSameCaptureAtTheTimesAskedFor) {
     const std::string expected = rows("board.cap");
     struct Case {
         const char* file;
         const char* import_options;
     };
     const std::string vcd_options = " --period 0.8" + kAtTheTrigger;
-    const Case cases[] = {{"out.vcd", vcd_options.c_str()}, {"out.csv", ""}, {"out.sr", kAtTheTrigger.c_str()}};
+    const Case cases[] = {{"out.vcd", vcd_options.c_str()}, {"out.csv", " --period 0.8"}, {"out.sr", kAtTheTrigger.c_str()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(run_jexcap(std::string("export board.cap -o ") + c.file).status, 0);
@@ -41,8 +47,8 @@ TEST_F(ImportCli, EachFormatComesBackAsTheSameCapture) {
         EXPECT_TRUE(run.err.empty()) << run.err;
         EXPECT_EQ(rows("back.cap"), expected);
     }
-    // Without --trigger a session's first sample lands on index 0, at its own rate.
-    ASSERT_EQ(run_jexcap("import out.sr -o first.cap").status, 0);
+    // With --period alone a session's first sample lands on index 0.
+    ASSERT_EQ(run_jexcap("import out.sr -o first.cap --period 0.8").status, 0);
     const std::string info = run_jexcap("info first.cap").out;
     EXPECT_NE(info.find("sample period: 0.8 us"), std::string::npos) << info;
     EXPECT_NE(info.find("valid range: 0..8185"), std::string::npos) << info;
@@ -54,7 +60,7 @@ TEST_F(ImportCli, StandardInputReadsAsAFileDoes) {
     const std::string expected = rows("board.cap");
     ASSERT_EQ(run_jexcap("import - -o piped.cap --period 0.8" + kAtTheTrigger, "cat out.vcd").status, 0);
     EXPECT_EQ(rows("piped.cap"), expected);
-    ASSERT_EQ(run_jexcap("import - -o redirected.cap < out.csv").status, 0);
+    ASSERT_EQ(run_jexcap("import - -o redirected.cap --period 0.8 < out.csv").status, 0);
     EXPECT_EQ(rows("redirected.cap"), expected);
 }
 
@@ -154,7 +160,7 @@ TEST_F(ImportCli, InputThatEndsEarlyIsTold) {
 }
 
 TEST_F(ImportCli, MissingOrMisplacedTimingIsBadUsage) {
-    ASSERT_EQ(run_jexcap("export board.cap -o out.vcd").status, 0);
+    spill("out.vcd", "$timescale 1 ns $end $var wire 1 ! D0 $end $enddefinitions $end #0 1! #5");
     ASSERT_EQ(run_jexcap("export board.cap -o out.csv").status, 0);
     RunResult vcd = run_jexcap("import out.vcd -o x.cap");
     EXPECT_EQ(vcd.status, 2);

@@ -118,6 +118,6 @@ TEST_P(ModuleLoading, AnalyzerDSaysDecodingIsNotBuiltInAndGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleLoading, ::testing::Values(Modules::missing, Modules::broken),
-                         [](const auto& info) { return info.param == Modules::missing ? "Missing" : "Broken"; });
+                         [](const auto& case_info) { return case_info.param == Modules::missing ? "Missing" : "Broken"; });
 
 } // namespace
