@@ -3,18 +3,10 @@
 
 #include "jexcap/export/capture_note.h"
 #include "jexcap/export/exporters.h"
-
-#ifdef JEXCAP_HAVE_LIBZIP
-#include <zip.h>
-#endif
+#include "platform/zip/zip_archive.h"
 
 namespace jexcap {
 namespace {
-
-struct Member {
-    const char* name;
-    const std::string& contents;
-};
 
 std::string metadata(const CaptureImage& image, const ExportOptions& options) {
     std::string text = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\n";
@@ -51,63 +43,20 @@ std::string logic_data(const CaptureImage& image, const ExportOptions& options) 
     return data;
 }
 
-#ifdef JEXCAP_HAVE_LIBZIP
-constexpr bool kWithLibzip = true;
-
-// Every call into libzip of the writer is in the three functions below.
-bool add_member(zip_t* archive, const char* name, const std::string& contents) {
-    zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
-    if (!source) return false;
-    if (zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return true;
-}
-
-// The archive is built in memory so that the caller writes it like every other output.
-bool read_back(zip_source_t* source, std::string& out) {
-    zip_stat_t info;
-    if (zip_source_stat(source, &info) != 0 || zip_source_open(source) != 0) return false;
-    out.resize(static_cast<std::size_t>(info.size));
-    const zip_int64_t n = zip_source_read(source, out.data(), info.size);
-    zip_source_close(source);
-    return n == static_cast<zip_int64_t>(info.size);
-}
-
-// A zip of the members, in their order, deflated as sigrok's tools write them.
-bool pack_members(const std::vector<Member>& members, std::string& out) {
-    zip_error_t zip_error;
-    zip_error_init(&zip_error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &zip_error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_TRUNCATE, &zip_error) : nullptr;
-    bool ok = false;
-    if (archive) {
-        zip_source_keep(source); // the written archive outlives zip_close
-        bool added = true;
-        for (const Member& m : members) added = added && add_member(archive, m.name, m.contents);
-        const bool closed = added && zip_close(archive) == 0;
-        if (!closed) zip_discard(archive);
-        ok = closed && read_back(source, out);
-    }
-    if (source) zip_source_free(source);
-    zip_error_fini(&zip_error);
-    return ok;
-}
-#else
-constexpr bool kWithLibzip = false;
-bool pack_members(const std::vector<Member>&, std::string&) { return false; }
-#endif
-
 } // namespace
 
 bool export_session(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error) {
-    if (!kWithLibzip) {
-        error = "this jexcap was built without libzip: session files are not available";
+    std::string reason;
+    if (!jex::zip::zip_available(reason)) {
+        error = "session files are not available: " + reason;
         return false;
     }
-    const std::string version = "2", meta = metadata(image, options), logic = logic_data(image, options);
-    if (pack_members({{"version", version}, {"metadata", meta}, {"logic-1-1", logic}}, out)) return true;
+    // The archive is built in memory so that the caller writes it like every other output,
+    // deflated as sigrok's tools write theirs.
+    if (jex::zip::pack_members({{"version", "2"}, {"metadata", metadata(image, options)},
+                                {"logic-1-1", logic_data(image, options)}},
+                               out, reason))
+        return true;
     error = "cannot build the session archive";
     return false;
 }

@@ -1,4 +1,4 @@
-// The decode and plot modules are opened on first use; where one is missing or does not open,
+// The decode, plot and zip modules are opened on first use; where one is missing or does not open,
 // the programs say so in one line and carry on, as a build without the library does.
 #include <sys/wait.h>
 
@@ -29,7 +29,7 @@ public:
         fs::create_directories(lib);
         for (const char* program : {JEX_ANALYZER_PATH, JEXCAP_PATH})
             fs::copy_file(program, root / "bin" / fs::path(program).filename());
-        for (const char* name : {"libjexlogic_decode.so", "libjexlogic_plot.so"}) {
+        for (const char* name : {"libjexlogic_decode.so", "libjexlogic_plot.so", "libjexlogic_zip.so"}) {
             if (modules == Modules::broken) std::ofstream(lib / name) << "not a shared object\n";
             if (modules == Modules::built && fs::exists(fs::path(JEXLOGIC_MODULE_BUILD_DIR) / name))
                 fs::copy_file(fs::path(JEXLOGIC_MODULE_BUILD_DIR) / name, lib / name);
@@ -68,6 +68,9 @@ TEST(InstalledModules, FoundFromTheProgramsOwnFolder) {
     const Outcome plot = run(jexcap + " plot run.cap -o run.svg");
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_TRUE(fs::exists("run.svg"));
+    const Outcome session = run(jexcap + " export run.cap -o run.sr");
+    EXPECT_EQ(session.status, 0) << session.err;
+    EXPECT_EQ(run(jexcap + " import run.sr -o back.cap").status, 0);
     if (!fs::exists(fs::path(JEXLOGIC_MODULE_BUILD_DIR) / "libjexlogic_decode.so")) GTEST_SKIP() << "built without libsigrokdecode";
     const Outcome decode = run(jexcap + " decode run.cap -P uart:rx=D4:baudrate=115200");
     EXPECT_EQ(decode.status, 0) << decode.err;
@@ -95,6 +98,13 @@ TEST_P(ModuleLoading, JexcapSaysInOneLineAndExitsWithOne) {
     EXPECT_NE(plot.err.find("plots not built in: libjexlogic_plot.so "), std::string::npos) << plot.err;
     EXPECT_EQ(std::count(plot.err.begin(), plot.err.end(), '\n'), 1) << plot.err;
     EXPECT_FALSE(fs::exists("run.svg"));
+
+    const Outcome session = run(jexcap + " export run.cap -o run.sr");
+    EXPECT_EQ(session.status, 1);
+    EXPECT_NE(session.err.find("session files are not available: libjexlogic_zip.so "), std::string::npos)
+        << session.err;
+    EXPECT_EQ(std::count(session.err.begin(), session.err.end(), '\n'), 1) << session.err;
+    EXPECT_FALSE(fs::exists("run.sr"));
 }
 
 TEST_P(ModuleLoading, AnalyzerDSaysDecodingIsNotBuiltInAndGoesOn) {
