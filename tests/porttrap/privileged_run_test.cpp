@@ -27,6 +27,7 @@ class PortTrapPrivilegedRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+        if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
         chmod(scratch.path().c_str(), 0755);
     }
     std::string path(const char* name) const { return (scratch.path() / name).string(); }

@@ -99,6 +99,7 @@ TEST_F(PortTrapPrivileges, RootKeepsNoCapabilityGrantedOrRefused) {
 // file is read. Root comes back for the port request only; the terminal description and
 // everything after it are opened with every id the user's.
 TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
+    if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
     scratch.write_file("secret", "390\n1\n12.5\n16\n");
     chmod((scratch.path() / "secret").c_str(), 0600);
     struct Case {
@@ -145,6 +146,7 @@ TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
 // force as the program starts, off while files are opened, on for the request, gone afterwards.
 // The bounding set stays: shrinking it takes CAP_SETPCAP, which such an install does not have.
 TEST_F(PortTrapPrivileges, FileCapabilityIsEffectiveForThePortRequestOnly) {
+    if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
     std::filesystem::path copy = scratch.path() / "analyzer";
     std::filesystem::copy_file(JEX_ANALYZER_HW_PATH, copy);
     chmod(copy.c_str(), 0755);
