@@ -157,7 +157,7 @@ void run_decode(std::string_view stack, std::string_view filter) {
 // The line is the stack, optionally followed by " -A " and an annotation filter.
 void prompt_decode() {
     if (!decode::decoding_built_in()) {
-        tell("protocol decoding not built in - press any key");
+        tell((decode::decoding_missing() + " - press any key").c_str());
         return;
     }
     if (!edit_entry()) return;

@@ -29,8 +29,13 @@ DecodeResult decode(std::string_view stack, std::string_view annotation_filter, 
                     int first_valid, int last_valid, int channel_count, double samplerate_hz) {
     std::string reason;
     const DecodeModule* module = decode_module(reason);
-    if (!module) return {{}, kNotBuiltIn};
+    if (!module) return {{}, decoding_missing()};
     return module->decode(stack, annotation_filter, samples, first_valid, last_valid, channel_count, samplerate_hz);
+}
+
+std::string decoding_missing() {
+    std::string refused = modules::modules_refused();
+    return refused.empty() ? kNotBuiltIn : refused;
 }
 
 bool decoding_built_in() {

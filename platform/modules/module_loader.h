@@ -19,6 +19,8 @@ void* module_entry(const char* name, const char* entry, bool global, std::string
 // From here on no module opens: each answers with `reason`. For runs that keep a right the
 // user's own code must not reach.
 void refuse_modules(const char* reason);
+// The reason given to refuse_modules, or empty while modules may open.
+std::string modules_refused();
 
 // Looks in `folder` first (programs outside the build tree's layout: tests, benchmarks).
 void set_module_folder(const std::string& folder);
