@@ -6,6 +6,7 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
+    jex::startup::put_rights_aside();
     jex::startup::AttachFunction attach = jex::startup::analyzer_source(argc, argv);
     // The board: its ports asked for and every right dropped before the terminal (a device
     // has had every right dropped already).

@@ -89,8 +89,14 @@ ports::Bus& board_bus_or_floating() {
 
 } // namespace
 
+void put_rights_aside() {
+    static bool aside = false; // once: a second suspension would take the user's ids for the installed ones
+    if (!aside) hardware::suspend_privileges();
+    aside = true;
+}
+
 void claim_board_ports() {
-    hardware::suspend_privileges();
+    put_rights_aside();
     const bool raised = hardware::raised_rights();
     if (raised) keep_user_code_out();
     read_config_ahead();

@@ -7,6 +7,7 @@
 namespace jex::startup {
 
 void claim_board_ports() {}
+void put_rights_aside() {}
 
 void attach_board() {
     static simboard::SimBoard board(board_config, board_ports);

@@ -12,6 +12,11 @@ namespace jex::startup {
 // configuration notice, a refusal) comes later, where it always has. Other builds: nothing.
 void claim_board_ports();
 
+// The very first call of a main that looks at its arguments before claim_board_ports: a build
+// for a real board puts any raised right aside, so that not even the arguments are read with it
+// (claim_board_ports does it itself where it comes first). Other builds: nothing.
+void put_rights_aside();
+
 // Installs the terminal console for the rest of the run. Without a terminal on stdin and
 // stdout, prints one line on stderr and exits with status 2.
 void start_terminal(const char* program_name);

@@ -31,6 +31,7 @@ void write_trace() {
 } // namespace
 
 void claim_board_ports() {}
+void put_rights_aside() {}
 
 void attach_board() {
     static simboard::SimBoard board(board_config, board_ports);
