@@ -52,12 +52,14 @@ int zoom_out() {
     return kDone;
 }
 
+// M on the marker removes it; anywhere else the marker moves to the cursor.
 int toggle_marker() {
     if (sample_marker.set) {
+        const bool on_cursor = sample_marker.index == timing.cursor_index;
         toggle_marker_line(timing.scale, timing.window_start);
         clear_marker();
         erase_marker_readout();
-        return kDone;
+        if (on_cursor) return kDone;
     }
     set_marker(timing.cursor_index);
     toggle_marker_line(timing.scale, timing.window_start);
