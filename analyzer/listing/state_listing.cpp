@@ -54,15 +54,19 @@ constexpr std::array<PageKey, 5> kPageKeys = {{
 // The upper clamp is applied last, so it wins when the two conflict.
 int top_for_found(int found) { return lower_to_end(raise_to_first(found - kMiddleRow)); }
 
-// Where N and B go on from: the row the last find put on the page (marked once N or B was
-// used), or the 13th row, where a search starts, before any find and after a page key.
+// Where N and B go on from: the row the last find put on the page (marked when it matched),
+// or the 13th row, where a search starts, before any find and after a page key.
 struct ListingFind {
     int row; // -1: no find in this visit yet
     bool marked;
 };
 
+// The row found is marked; a search that finds nothing gives back its start, which is then no
+// match of the pattern, and marks nothing.
 int top_after_search(int top, ListingFind& find) {
     find.row = search_samples(static_cast<std::int16_t>(top + kMiddleRow));
+    const std::uint16_t sample = state.samples[static_cast<std::size_t>(clamp_index(find.row))];
+    find.marked = sample_matches(sample, last_search.pattern, last_search.mask);
     return top_for_found(find.row);
 }
 

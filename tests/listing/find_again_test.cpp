@@ -76,17 +76,23 @@ TEST_F(ListingFindAgainTest, NAndBStepThroughEveryMatchFromTheMarkedRow) {
     EXPECT_NE(console.text().find("CLOCK"), std::string::npos);
 }
 
-TEST_F(ListingFindAgainTest, SearchAloneMarksNothingAndAPageKeyStartsTheNextFindFromTheThirteenthRow) {
+// S marks the row it found like N and B do; a search that finds nothing marks no row.
+TEST_F(ListingFindAgainTest, SearchMarksTheRowItFoundAndAPageKeyStartsTheNextFindFromTheThirteenthRow) {
     search_bit0('S', 'F');
     console.push_key(key::Home);
     console.type("N");
+    push_search("S" + std::string(14, 'X') + "11", 'F'); // bits 0 and 1 together: nowhere
+    console.type(" ");                                    // NOT FOUND, then any key
     run();
-    ASSERT_EQ(pages.size(), 4u);
+    ASSERT_EQ(pages.size(), 5u);
     EXPECT_EQ(pages[1].top, 4088);
-    EXPECT_EQ(pages[1].marked, -1);  // S is the search as always: no mark
+    EXPECT_EQ(pages[1].marked, 4100);
     EXPECT_EQ(pages[2].top, 1);
-    EXPECT_EQ(pages[3].top, 88);     // from row 13 of the Home page (index 13): 100
+    EXPECT_EQ(pages[2].marked, -1); // a page key drops the mark
+    EXPECT_EQ(pages[3].top, 88);    // from row 13 of the Home page (index 13): 100
     EXPECT_EQ(pages[3].marked, 100);
+    EXPECT_EQ(pages[4].top, 88);
+    EXPECT_EQ(pages[4].marked, -1);
 }
 
 TEST_F(ListingFindAgainTest, MarkedRowsKeepTheRestOfTheirText) {
