@@ -34,9 +34,22 @@ bool off_surface(int x1, int y1, int x2, int y2) {
            std::min(y1, y2) >= Surface::kHeight;
 }
 
+// The last row of the text's glyphs that holds a lit pixel: capitals and digits leave the
+// eighth row (the descenders') dark, so a text line may start right under them.
+int ink_bottom(const std::string& text) {
+    int bottom = 0;
+    for (char c : text) {
+        const Glyph& g = glyph(c);
+        for (int row = kGlyphSize - 1; row > bottom; --row)
+            if (g[static_cast<std::size_t>(row)]) bottom = row;
+    }
+    return bottom;
+}
+
+// A bar forgets the texts whose lit pixels it covers.
 bool overlaps(const Surface::Text& t, int left, int top, int right, int bottom) {
     int t_right = t.x + kGlyphSize * static_cast<int>(t.text.size()) - 1;
-    int t_bottom = t.y + kGlyphSize - 1;
+    int t_bottom = t.y + ink_bottom(t.text);
     return t.x <= right && t_right >= left && t.y <= bottom && t_bottom >= top;
 }
 
