@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "jexcap/export/export_names.h"
 #include "jexcap/export/exporters.h"
 
 namespace jexcap {
@@ -38,7 +39,7 @@ void append_header(const CaptureImage& image, const ExportOptions& options, cons
     append(out, "$timescale %d %s $end\n", scale.magnitude, scale.unit);
     out += "$scope module jexlogic $end\n";
     for (int channel = 0; channel < options.channels; ++channel)
-        append(out, "$var wire 1 %c D%d $end\n", identifier(channel), channel);
+        append(out, "$var wire 1 %c %s $end\n", identifier(channel), signal_name(channel).c_str());
     out += "$upscope $end\n$enddefinitions $end\n";
 }
 
