@@ -31,7 +31,7 @@ TimingView timing{0, 0, kDefaultScale, -1, false};
 namespace {
 
 constexpr int kCursorTop = 40, kCursorBottom = 199;
-constexpr int kTitleY = 5, kChannelLineY = 12, kReadoutY = 20, kCentreX = 319;
+constexpr int kTitleY = 5, kReadoutY = 20, kCentreX = 319;
 constexpr const char* kTitle = "JEX LOGIC ANALYZER - TIMING";
 
 int span() { return scale_span(timing.scale); }
@@ -235,7 +235,7 @@ void draw_timing_window(std::int16_t window_start) {
     gfx::settracelayout({timing_rows.count, row_top(0), 10, 1, 5, plot_left(), timing_scale(timing.scale).pixels, kCursorTop});
     draw_labels();
     draw_traces(timing.scale, s, std::max(s, bounded_first_valid()), e);
-    draw_decoded_rows(timing.scale, s, s + span() + 1);
+    draw_decoded_rows(timing.scale, s, s + span());
 }
 
 void draw_channel_line() {

@@ -14,6 +14,9 @@ struct TimingView {
 
 extern TimingView timing;
 
+// The chosen channel's line, between the readout (y 20) and the traces (y 40 on).
+constexpr int kChannelLineY = 30;
+
 int cursor_first();                    // the first cursor position of the window: no sample before first_valid
 int cursor_limit();                    // the last cursor position of the window
 std::int16_t bounded_start(int start); // a window start whose whole cursor range is in the buffer

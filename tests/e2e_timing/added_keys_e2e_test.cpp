@@ -68,12 +68,12 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     // Marker at the trigger, cursor one sample on: the second readout line.
     term.type("M");
     term.key(VTERM_KEY_RIGHT);
-    expect_row(term, 3, "cursor - marker  +1 clocks  +50.00 ns  20.00 MHz");
+    expect_row(term, 1, "cursor - marker  +1 clocks  +50.00 ns  20.00 MHz");
 
     // Down, Up: channel 1, then channel 0. The ramp i / 2 changes every channel at 4096; before
     // that channel 0 changes at 4094 (channel 1 at 4092).
     term.key(VTERM_KEY_DOWN);
-    expect_row(term, 1, "D1  high 200.0 ns  low 200.0 ns  period 400.0 ns  2.500 MHz  duty 50.0 %");
+    expect_row(term, 3, "D1  high 200.0 ns  low 200.0 ns  period 400.0 ns  2.500 MHz  duty 50.0 %");
     term.key(VTERM_KEY_UP);
     term.type("]");
     expect_row(term, 2, "+2     +0.100     0800   0000 1000 0000 0000");

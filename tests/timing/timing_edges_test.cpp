@@ -67,11 +67,11 @@ TEST_F(TimingEdgesTest, UpAndDownChooseAChannelWithinTheChannelsFitted) {
     for (int n = 0; n < 8; ++n) EXPECT_EQ(label_highlighted(frames[11].picture, n), n == 7) << n;
     // Only the label box changes, and the channel line appears: nothing else right of x 18.
     for (int y = 0; y < 200; ++y) {
-        if (y >= 12 && y < 20) continue;
+        if (y >= 30 && y < 38) continue;
         for (int x = 19; x < 640; ++x) ASSERT_EQ(frames[2].picture.pixel(x, y), frames[0].picture.pixel(x, y)) << x << "," << y;
     }
-    EXPECT_EQ(text_or_empty(frames[0].picture, 12), "");
-    EXPECT_EQ(text_or_empty(frames[2].picture, 12).substr(0, 4), "D1  ");
+    EXPECT_EQ(text_or_empty(frames[0].picture, 30), "");
+    EXPECT_EQ(text_or_empty(frames[2].picture, 30).substr(0, 4), "D1  ");
 }
 
 // Before a channel is chosen the edge keys work on channel 0, so Down goes on from there: the

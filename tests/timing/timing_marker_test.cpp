@@ -79,14 +79,14 @@ TEST_F(TimingMarkerTest, MarkerIsADashedLineApartFromTheCursorAndMOnItRemovesIt)
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
             const bool dash = x == 330 && y >= 40 && (y - 40) % 4 < 2;
-            const bool readout_line = y >= 30 && y < 38;
+            const bool readout_line = y >= 13 && y < 20;
             if (readout_line) continue;
             ASSERT_EQ(with.pixel(x, y), without.pixel(x, y) != dash) << x << "," << y;
         }
     }
-    EXPECT_FALSE(text_or_empty(with, 30).empty());
+    EXPECT_FALSE(text_or_empty(with, 13).empty());
     EXPECT_EQ(last().picture.bits(), opening.bits()) << "M on the marker removes line and readout";
-    EXPECT_EQ(text_or_empty(last().picture, 30), "");
+    EXPECT_EQ(text_or_empty(last().picture, 13), "");
     EXPECT_FALSE(analyzer::sample_marker.set);
 }
 
@@ -98,9 +98,9 @@ TEST_F(TimingMarkerTest, MAwayFromTheMarkerMovesItToTheCursorAndMOnItRemovesIt) 
     const Surface& moved = frames[7].picture; // after the second M, the cursor 5 samples on
     EXPECT_FALSE(dashed_at(moved, 330)) << "no marker left at the trigger";
     EXPECT_TRUE(dashed_at(moved, 340));
-    EXPECT_EQ(text_or_empty(moved, 30), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
+    EXPECT_EQ(text_or_empty(moved, 13), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
     EXPECT_FALSE(dashed_at(last().picture, 340));
-    EXPECT_EQ(text_or_empty(last().picture, 30), "");
+    EXPECT_EQ(text_or_empty(last().picture, 13), "");
     EXPECT_FALSE(analyzer::sample_marker.set) << "the third M, on the marker, removed it";
 }
 
@@ -110,7 +110,7 @@ TEST_F(TimingMarkerTest, MarkerStaysForTheNextVisitShowsInTheListingAndGoesWithA
     ASSERT_TRUE(analyzer::sample_marker.set);
     EXPECT_EQ(analyzer::sample_marker.index, 4094);
     run({});
-    EXPECT_EQ(text_or_empty(last().picture, 30), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
+    EXPECT_EQ(text_or_empty(last().picture, 13), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
 
     // The listing opens on 4082..4105: the marker's row is the 13th, line 13 under the header.
     console.push_key(key::Esc);

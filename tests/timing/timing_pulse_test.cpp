@@ -99,20 +99,20 @@ TEST_F(TimingPulseTest, TheLineFollowsTheCursorAndTheChannelInEveryPresenter) {
     state.samples[4092] = 0x0004; // the pulse at 4088 one sample longer, its low one shorter
     run(std::vector<KeyCode>{key::Down, key::Down} + repeat(key::Right, 2) + keys_of("CMc") +
         repeat(key::Right, 16) + keys_of("C"));
-    EXPECT_EQ(text_or_empty(frames[0].picture, 12), "");
-    EXPECT_EQ(text_or_empty(frames[1].picture, 12).substr(0, 4), "D1  ");
-    EXPECT_EQ(text_or_empty(frames[2].picture, 12), "CLK  high 250.0 ns  low 150.0 ns  period 400.0 ns  2.500 MHz  duty 62.5 %");
-    EXPECT_EQ(text_or_empty(frames[4].picture, 12), "CLK  high 200.0 ns  low 200.0 ns  period 400.0 ns  2.500 MHz  duty 50.0 %");
-    EXPECT_EQ(text_or_empty(frames[5].picture, 12), "CLK  edges: no marker (M sets it)");
-    EXPECT_EQ(text_or_empty(frames[6].picture, 12), "CLK  marker to cursor: 0 edges, 0 high and 0 low pulses");
-    EXPECT_EQ(text_or_empty(frames[7].picture, 12).substr(0, 10), "CLK  high ");
-    EXPECT_EQ(text_or_empty(frames[24].picture, 12), "CLK  marker to cursor: 4 edges, 1 high and 2 low pulses");
+    EXPECT_EQ(text_or_empty(frames[0].picture, 30), "");
+    EXPECT_EQ(text_or_empty(frames[1].picture, 30).substr(0, 4), "D1  ");
+    EXPECT_EQ(text_or_empty(frames[2].picture, 30), "CLK  high 250.0 ns  low 150.0 ns  period 400.0 ns  2.500 MHz  duty 62.5 %");
+    EXPECT_EQ(text_or_empty(frames[4].picture, 30), "CLK  high 200.0 ns  low 200.0 ns  period 400.0 ns  2.500 MHz  duty 50.0 %");
+    EXPECT_EQ(text_or_empty(frames[5].picture, 30), "CLK  edges: no marker (M sets it)");
+    EXPECT_EQ(text_or_empty(frames[6].picture, 30), "CLK  marker to cursor: 0 edges, 0 high and 0 low pulses");
+    EXPECT_EQ(text_or_empty(frames[7].picture, 30).substr(0, 10), "CLK  high ");
+    EXPECT_EQ(text_or_empty(frames[24].picture, 30), "CLK  marker to cursor: 4 edges, 1 high and 2 low pulses");
     EXPECT_FALSE(text_or_empty(last().picture, 0 + 5).empty()) << "the title stays";
     graphics::CellGrid grid;
     graphics::render_braille(frames[2].picture, 80, 25, grid);
-    std::string row1;
-    for (int c = 0; c < 80; ++c) row1 += grid.at(c, 1) < 0x80 ? static_cast<char>(grid.at(c, 1)) : '#';
-    EXPECT_NE(row1.find("CLK  high 250.0 ns"), std::string::npos) << row1;
+    std::string row3;
+    for (int c = 0; c < 80; ++c) row3 += grid.at(c, 3) < 0x80 ? static_cast<char>(grid.at(c, 3)) : '#';
+    EXPECT_NE(row3.find("CLK  high 250.0 ns"), std::string::npos) << row3;
 }
 
 } // namespace
