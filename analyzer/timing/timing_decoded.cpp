@@ -18,16 +18,16 @@ constexpr int kRightEdge = 639, kBottomEdge = 199;
 
 // A box on its row: a line above and below the row's text, the sides where the box ends inside
 // the window, the text centred in what shows of the box.
-void draw_box(const DecodedBox& box, int row, int level, int start) {
+void draw_box(const DecodedBox& box, int row, int level, int start, int right_edge) {
     const int left = scale_x(level, box.first, start);
     const int right = std::max(left, scale_x(level, box.last + 1, start) - 1);
-    const int x1 = std::max(left, plot_left()), x2 = std::min(right, kRightEdge);
+    const int x1 = std::max(left, plot_left()), x2 = std::min(right, right_edge);
     if (x1 > x2) return;
     const int top = row_top(row) - 1, bottom = std::min(row_top(row) + kGlyph, kBottomEdge);
     gfx::line(x1, top, x2, top);
     gfx::line(x1, bottom, x2, bottom);
     if (left >= plot_left()) gfx::line(left, top, left, bottom);
-    if (right <= kRightEdge) gfx::line(right, top, right, bottom);
+    if (right <= right_edge) gfx::line(right, top, right, bottom);
     const int fit = (x2 - x1 + 1 - 2 * kMargin) / kGlyph;
     const int length = std::min(fit, static_cast<int>(std::strlen(box.text)));
     if (length < 1) return;
@@ -47,12 +47,13 @@ void draw_decoded_rows(int level, int start, int end) {
         if (d >= 0 && d < kMaxDecodedRows) row_of[d] = r;
     }
     gfx::setwritemode(gfx::kCopyMode);
+    const int right_edge = std::min(scale_x(level, end, start) - 1, kRightEdge); // where the traces end
     const int count = decoded_box_count();
     for (int i = 0; i < count; ++i) {
         const DecodedBox& box = decoded_box(i);
         if (box.first >= end) break; // ordered by first sample
         if (box.last < start || box.row < 0 || box.row >= kMaxDecodedRows || row_of[box.row] < 0) continue;
-        draw_box(box, row_of[box.row], level, start);
+        draw_box(box, row_of[box.row], level, start, right_edge);
     }
 }
 

@@ -4,7 +4,8 @@
 
 namespace jex::analyzer {
 
-// The boxes of every decoder row that reach into the window at start (samples start .. end - 1).
+// The boxes of every decoder row that reach into the window at start (samples start .. end - 1),
+// cut where the window's last sample ends.
 void draw_decoded_rows(int level, int start, int end);
 
 } // namespace jex::analyzer
