@@ -16,15 +16,15 @@ namespace {
 int high_y(int row) { return row_top(row) + 1; }
 int low_y(int row) { return row_top(row) + 5; }
 
-// Channel n's trace on row `row`.
-void draw_runs(int n, int row, int level, int start, int first, int end) {
+// Channel n's trace on row `row`, samples `pixels` wide from x `left` on.
+void draw_runs(int n, int row, int pixels, int left, int start, int first, int end) {
     const std::uint16_t mask = static_cast<std::uint16_t>(1u << n);
     for (int i = first; i < end;) {
         const int v = state.samples[static_cast<std::size_t>(i)] & mask;
         int j = i + 1;
         while (j < end && (state.samples[static_cast<std::size_t>(j)] & mask) == v) ++j;
         const int y = v ? high_y(row) : low_y(row);
-        gfx::line(scale_x(level, i, start), y, scale_x(level, j, start) - 1, y);
+        gfx::line(left + (i - start) * pixels, y, left + (j - start) * pixels - 1, y);
         i = j;
     }
 }
@@ -83,12 +83,13 @@ void draw_column_runs(int n, int row, int first_column) {
 } // namespace
 
 void draw_traces(int level, int start, int first, int end) {
-    const int per_column = timing_scale(level).samples;
+    const TimingScale scale = timing_scale(level);
+    const int per_column = scale.samples;
     if (per_column > 1 && first < end) gather_columns(start, first, end, per_column);
     for (int row = 0; row < timing_rows.count; ++row) {
         const int n = timing_rows.rows[static_cast<std::size_t>(row)].channel;
         if (n < 0 || first >= end) continue;
-        if (per_column == 1) draw_runs(n, row, level, start, first, end);
+        if (per_column == 1) draw_runs(n, row, scale.pixels, plot_left(), start, first, end);
         else draw_column_runs(n, row, (first - start) / per_column);
     }
 }

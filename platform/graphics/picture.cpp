@@ -71,8 +71,12 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
     const bool narrower = fit.width <= Surface::kWidth;
     // Shrunk, the texts are drawn again at the new size (picture_text.h) over the rest.
     static SurfaceBits without_texts;
+    static std::vector<std::uint8_t> ink;
     const bool redraw_texts = fit.width < Surface::kWidth && !surface.texts().empty();
-    if (redraw_texts) mask_text_pixels(surface, without_texts);
+    if (redraw_texts) {
+        find_text_ink(surface, ink);
+        mask_text_pixels(surface, ink, without_texts);
+    }
     const std::uint8_t* bits = redraw_texts ? without_texts.data() : surface.bits().data();
     std::uint8_t merged[Surface::kBytesPerRow];
     Span last{-1, -1};
@@ -88,7 +92,7 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         }
         last = rows;
     }
-    if (redraw_texts) draw_texts(surface, fit.width, fit.height, storage.data(), stride);
+    if (redraw_texts) draw_texts(surface, ink, fit.width, fit.height, storage.data(), stride);
     return {storage.data(), stride, fit.width, fit.height, 1, 1};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/picture_text.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/font_small.h"
@@ -43,16 +44,23 @@ struct Target {
 // pixels to matter.
 enum class Ink : std::uint8_t { drawn, inverted, gone };
 
+// The surface's eight pixels from x on row y, leftmost in bit 7; off the surface they are dark.
+unsigned surface_byte(const Surface& surface, int x, int y) {
+    if (y < 0 || y >= Surface::kHeight || x <= -kGlyphSize || x >= Surface::kWidth) return 0;
+    const std::uint8_t* row = surface.bits().data() + static_cast<std::size_t>(y * Surface::kBytesPerRow);
+    const int b = x >= 0 ? x / 8 : -1, shift = x >= 0 ? x % 8 : x + 8;
+    const unsigned hi = b >= 0 ? row[b] : 0u, lo = b + 1 < Surface::kBytesPerRow ? row[b + 1] : 0u;
+    return ((hi << 8 | lo) << shift >> 8) & 0xFFu;
+}
+
 Ink ink_of(const Surface& surface, int x, int y, const Glyph& g) {
     int ink = 0, ink_lit = 0, around = 0, around_lit = 0;
     for (int row = 0; row < kGlyphSize; ++row) {
-        for (int col = 0; col < kGlyphSize; ++col) {
-            const int px = x + col, py = y + row;
-            if (px < 0 || py < 0 || px >= Surface::kWidth || py >= Surface::kHeight) continue;
-            const bool is_ink = (g[static_cast<std::size_t>(row)] >> (7 - col)) & 1;
-            (is_ink ? ink : around) += 1;
-            (is_ink ? ink_lit : around_lit) += surface.pixel(px, py);
-        }
+        const unsigned mask = g[static_cast<std::size_t>(row)], pixels = surface_byte(surface, x, y + row);
+        ink += std::popcount(mask);
+        around += kGlyphSize - std::popcount(mask);
+        ink_lit += std::popcount(pixels & mask);
+        around_lit += std::popcount(pixels & ~mask & 0xFFu);
     }
     if (4 * ink_lit >= 3 * ink && 4 * around_lit <= around) return Ink::drawn;
     if (4 * ink_lit <= ink && 4 * around_lit >= 3 * around) return Ink::inverted;
@@ -82,13 +90,24 @@ void draw_char(const Target& t, const Cell& c, char ch, bool dark_on_light) {
 
 } // namespace
 
-void mask_text_pixels(const Surface& surface, SurfaceBits& bits) {
-    bits = surface.bits();
+void find_text_ink(const Surface& surface, std::vector<std::uint8_t>& ink) {
+    ink.clear();
     for (const Surface::Text& text : surface.texts()) {
         for (std::size_t k = 0; k < text.text.size(); ++k) {
+            const int x = text.x + kGlyphSize * static_cast<int>(k);
+            ink.push_back(static_cast<std::uint8_t>(ink_of(surface, x, text.y, glyph(text.text[k]))));
+        }
+    }
+}
+
+void mask_text_pixels(const Surface& surface, const std::vector<std::uint8_t>& ink, SurfaceBits& bits) {
+    bits = surface.bits();
+    std::size_t at = 0;
+    for (const Surface::Text& text : surface.texts()) {
+        for (std::size_t k = 0; k < text.text.size(); ++k, ++at) {
+            if (at >= ink.size() || static_cast<Ink>(ink[at]) != Ink::drawn) continue;
             const Glyph& g = glyph(text.text[k]);
             const int x = text.x + kGlyphSize * static_cast<int>(k);
-            if (ink_of(surface, x, text.y, g) != Ink::drawn) continue;
             for (int row = 0; row < kGlyphSize; ++row)
                 for (int col = 0; col < kGlyphSize; ++col)
                     if ((g[static_cast<std::size_t>(row)] >> (7 - col)) & 1) clear_pixel(bits, x + col, text.y + row);
@@ -96,15 +115,16 @@ void mask_text_pixels(const Surface& surface, SurfaceBits& bits) {
     }
 }
 
-void draw_texts(const Surface& surface, int width, int height, std::uint8_t* rows, int stride) {
+void draw_texts(const Surface& surface, const std::vector<std::uint8_t>& ink, int width, int height, std::uint8_t* rows,
+                int stride) {
     const Target target{width, height, stride, rows};
+    std::size_t at = 0;
     for (const Surface::Text& text : surface.texts()) {
-        for (std::size_t k = 0; k < text.text.size(); ++k) {
+        for (std::size_t k = 0; k < text.text.size(); ++k, ++at) {
             const int x = text.x + kGlyphSize * static_cast<int>(k);
+            if (at >= ink.size() || static_cast<Ink>(ink[at]) == Ink::gone) continue;
             if (x >= Surface::kWidth || x + kGlyphSize <= 0) continue;
-            const char c = text.text[k];
-            const Ink ink = ink_of(surface, x, text.y, glyph(c));
-            if (ink != Ink::gone) draw_char(target, cell_of(x, text.y, width, height), c, ink == Ink::inverted);
+            draw_char(target, cell_of(x, text.y, width, height), text.text[k], static_cast<Ink>(ink[at]) == Ink::inverted);
         }
     }
 }

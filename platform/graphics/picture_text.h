@@ -6,6 +6,7 @@
 // left between two characters.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/surface.h"
 
@@ -13,9 +14,13 @@ namespace jex::graphics {
 
 using SurfaceBits = std::array<std::uint8_t, Surface::kBytesPerRow * Surface::kHeight>;
 
-// The surface's pixels without the lit pixels of its texts' glyphs.
-void mask_text_pixels(const Surface& surface, SurfaceBits& bits);
-// The surface's texts into a picture of width x height (rows of stride bytes).
-void draw_texts(const Surface& surface, int width, int height, std::uint8_t* rows, int stride);
+// How each character of the surface's texts stands on it (as drawn, turned dark on light, or
+// drawn over since), one byte a character in the order of the texts.
+void find_text_ink(const Surface& surface, std::vector<std::uint8_t>& ink);
+// The surface's pixels without the lit pixels of the glyphs that stand as drawn.
+void mask_text_pixels(const Surface& surface, const std::vector<std::uint8_t>& ink, SurfaceBits& bits);
+// Those characters into a picture of width x height (rows of stride bytes).
+void draw_texts(const Surface& surface, const std::vector<std::uint8_t>& ink, int width, int height, std::uint8_t* rows,
+                int stride);
 
 } // namespace jex::graphics
