@@ -236,14 +236,17 @@ void run_decode(std::string_view stack, std::string_view filter) {
 
 } // namespace
 
-// The line is the stack, optionally followed by " -A " and an annotation filter.
 void prompt_decode() {
     if (!decode::decoding_built_in()) {
         tell("protocol decoding not built in - press any key");
         return;
     }
-    if (!edit_entry()) return;
-    const std::string_view line = trimmed(entry);
+    if (edit_entry()) decode_line(entry);
+}
+
+// The line is the stack, optionally followed by " -A " and an annotation filter.
+void decode_line(std::string_view line) {
+    line = trimmed(line);
     if (line.empty()) {
         shown = false;
         decoded.row_count = decoded.box_count = 0;

@@ -4,12 +4,16 @@
 // that starts there; the timing view shows rows of labelled boxes.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace jex::analyzer {
 
 // Asks for a decoder stack on the bottom line of the text screen (prefilled with the last one)
 // and decodes the buffer with it. An empty line removes the decode; an error leaves it as it was.
 void prompt_decode();
+// What Enter at the prompt runs: a stack (with " -A " and a filter after it), or an empty line.
+// Errors go to the bottom line of the text screen as at the prompt.
+void decode_line(std::string_view line);
 
 // The listing's column: the annotation starting at the buffer index, or null.
 bool decode_column_shown();
