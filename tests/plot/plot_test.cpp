@@ -103,6 +103,8 @@ TEST(Render, ClockAxisLabelsStandApartFromTheirUnit) {
         r.first = first;
         r.last = first + 400;
         r.period_us = 0.0;
+        std::string svg, error; // render() also hands the font caches back at exit, for leak checkers
+        ASSERT_TRUE(render(r, Format::svg, svg, error)) << error;
         Layout layout = make_layout(r);
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
         Canvas canvas{cairo_create(image), {}};
