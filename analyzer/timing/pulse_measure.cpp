@@ -79,18 +79,10 @@ EdgeCount count_edges(int a, int b, int channel) {
     return count;
 }
 
-void format_cycle(const PulseCycle& c, int channel, char* text, int size) {
-    char title[kChannelNameChars + 1];
-    channel_title(channel, title, sizeof title);
-    const auto n = static_cast<std::size_t>(size);
-    if (!c.inside) {
-        std::snprintf(text, n, "%s  the cursor is outside the valid range", title);
-        return;
-    }
-    if (!c.any_edge) {
-        std::snprintf(text, n, "%s  %s all through: no edge in the valid range", title, c.high ? "high" : "low");
-        return;
-    }
+namespace {
+
+// A cycle with an edge somewhere: its lengths, or what a missing edge leaves unknown.
+void format_lengths(const PulseCycle& c, const char* title, char* text, std::size_t size) {
     const int high = length(c.rise, c.fall), low = length(c.fall, c.next_rise), period = length(c.rise, c.next_rise);
     char high_text[24], low_text[24], period_text[24];
     format_length(high, high_text, sizeof high_text);
@@ -99,18 +91,28 @@ void format_cycle(const PulseCycle& c, int channel, char* text, int size) {
     if (period > 0) {
         char frequency[24] = "";
         if (views_show_times()) {
-            frequency[0] = ' ';
-            frequency[1] = ' ';
+            frequency[0] = frequency[1] = ' ';
             format_inverse_frequency(clocks_to_microseconds(period), frequency + 2, sizeof frequency - 2);
         }
-        std::snprintf(text, n, "%s  high %s  low %s  period %s%s  duty %.1f %%", title, high_text, low_text, period_text,
-                      frequency, 100.0 * high / period);
+        std::snprintf(text, size, "%s  high %s  low %s  period %s%s  duty %.1f %%", title, high_text, low_text,
+                      period_text, frequency, 100.0 * high / period);
         return;
     }
     const bool before = c.rise < 0 || (c.fall < 0 && !c.high);
     const bool after = c.next_rise < 0 || (c.fall < 0 && c.high);
-    std::snprintf(text, n, "%s  high %s  low %s  period ---  duty ---  no edge %s", title, high_text, low_text,
+    std::snprintf(text, size, "%s  high %s  low %s  period ---  duty ---  no edge %s", title, high_text, low_text,
                   before && after ? "before or after" : before ? "before" : "after");
+}
+
+} // namespace
+
+void format_cycle(const PulseCycle& c, int channel, char* text, int size) {
+    char title[kChannelNameChars + 1];
+    channel_title(channel, title, sizeof title);
+    const auto n = static_cast<std::size_t>(size);
+    if (!c.inside) std::snprintf(text, n, "%s  the cursor is outside the valid range", title);
+    else if (!c.any_edge) std::snprintf(text, n, "%s  %s all through: no edge in the valid range", title, c.high ? "high" : "low");
+    else format_lengths(c, title, text, n);
 }
 
 void format_count(int channel, char* text, int size) {

@@ -11,43 +11,15 @@ namespace {
 
 using analyzer::state;
 
-struct Page {
-    int top;          // index on the first row
-    int marked;       // index of the row with '>' in column 1, -1 for none
-    std::string text; // the whole screen
-};
-
 // Bit 0 is set at 100, 4090, 4100, 4110 and 8191 only.
-class ListingFindAgainTest : public ListingTest {
+class ListingFindAgainTest : public ListingPagesTest {
 protected:
     void SetUp() override {
-        ListingTest::SetUp();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        analyzer::clear_marker();
+        ListingPagesTest::SetUp();
         fill_samples(0x0000);
         for (int i : {100, 4090, 4100, 4110, 8191}) state.samples[static_cast<std::size_t>(i)] = 0x0001;
-        console.on_read = [this](const screen::ScriptBackend& b) {
-            if (b.line(0).rfind("CLOCK", 0) != 0) return;
-            Page p{index_of(b.line(1)), -1, b.text()};
-            for (int row = 1; row <= 24; ++row)
-                if (b.line(row).rfind(">", 0) == 0) p.marked = p.top + row - 1;
-            pages.push_back(p);
-        };
     }
-    void TearDown() override {
-        analyzer::clear_marker();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        ListingTest::TearDown();
-    }
-    // The index of a row without a mark (the marks stand on row 13 here, never on row 1).
-    static int index_of(const std::string& line) { return std::stoi(line.substr(0, 5)) + analyzer::kTriggerIndex; }
     void search_bit0(char opener, char direction) { push_search(std::string(1, opener) + std::string(15, 'X') + "1", direction); }
-    void run() {
-        console.push_key(key::Esc);
-        analyzer::show_state_listing();
-        EXPECT_EQ(console.keys_left(), 0u);
-    }
-    std::vector<Page> pages;
 };
 
 TEST_F(ListingFindAgainTest, NAndBStepThroughEveryMatchFromTheMarkedRow) {

@@ -16,50 +16,19 @@ namespace {
 
 using analyzer::state;
 
-struct Page {
-    int top;    // index on the first row
-    int marked; // index of the row with '>' in column 1, -1 for none
-};
-
 // Bit 0 is set on 4094..4096 and 4100..4101.
-class ListingKeysTest : public ListingTest {
+class ListingKeysTest : public ListingPagesTest {
 protected:
     void SetUp() override {
-        ListingTest::SetUp();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        analyzer::clear_marker();
+        ListingPagesTest::SetUp();
         fill_samples(0x0000);
         for (int i : {4094, 4095, 4096, 4100, 4101}) state.samples[static_cast<std::size_t>(i)] = 0x0001;
-        console.on_read = [this](const screen::ScriptBackend& b) {
-            if (b.line(0).rfind("CLOCK", 0) != 0) return;
-            Page p{index_of(b.line(1)), -1};
-            for (int row = 1; row <= 24; ++row)
-                if (b.line(row).rfind(">", 0) == 0) p.marked = p.top + row - 1;
-            pages.push_back(p);
-        };
-    }
-    void TearDown() override {
-        analyzer::clear_marker();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        ListingTest::TearDown();
-    }
-    // The index of a row, its mark in column 1 (if any) read as a blank.
-    static int index_of(std::string line) {
-        if (!line.empty() && line[0] != ' ' && line[0] != '-' && line[0] != '+') line[0] = ' ';
-        return std::stoi(line.substr(0, 5)) + analyzer::kTriggerIndex;
-    }
-    void run() {
-        pages.clear();
-        console.push_key(key::Esc);
-        analyzer::show_state_listing();
-        EXPECT_EQ(console.keys_left(), 0u);
     }
     std::vector<int> marked() const {
         std::vector<int> out;
-        for (const Page& p : pages) out.push_back(p.marked);
+        for (const ListingPage& p : pages) out.push_back(p.marked);
         return out;
     }
-    std::vector<Page> pages;
 };
 
 TEST_F(ListingKeysTest, TFiveAndTheKeypadCentreGoBackToTheTriggerGToTheMarker) {
