@@ -19,23 +19,19 @@ constexpr int kGlyph = 8;
 
 int channels_fitted() { return std::clamp(static_cast<int>(board_config.channel_count), 0, 16); }
 
-} // namespace
+// The rows while they are laid out: the decoder rows may make up to four more than fit.
+struct Building {
+    int count;
+    std::array<TimingRow, kMaxRows + kMaxDecodedRows> rows;
+    bool read[16]; // channels a decoder row sits under
+};
 
-void lay_out_rows() {
-    // One more than fits while building: the rows past 16 are dropped below.
-    static struct Building {
-        int count;
-        std::array<TimingRow, kMaxRows + kMaxDecodedRows> rows;
-    } b;
-    TimingRows t{};
-    int names_channel[16] = {};
-    b.count = 0;
-    for (int n = 0; n < channels_fitted(); ++n) b.rows[static_cast<std::size_t>(b.count++)] = {n, -1};
-    // Decoder rows go under the channel they read, the rows of one decode in their order; with
-    // no such channel, at the end.
+// Decoder rows go under the channel they read, the rows of one decode in their order; with no
+// such channel, at the end.
+void insert_decoded_rows(Building& b) {
     for (int d = decoded_row_count() - 1; d >= 0; --d) {
         const int below = decoded_row(d).below_channel;
-        if (below >= 0 && below < 16) names_channel[below] = 1;
+        if (below >= 0 && below < 16) b.read[below] = true;
         int at = b.count;
         for (int r = 0; r < b.count; ++r)
             if (below >= 0 && b.rows[static_cast<std::size_t>(r)].channel == below) at = r + 1;
@@ -43,13 +39,27 @@ void lay_out_rows() {
         b.rows[static_cast<std::size_t>(at)] = {-1, d};
         ++b.count;
     }
-    // Too many rows: the last channels no stack reads go, then the last decoder rows.
+}
+
+// Too many rows: the last channels no decoder row sits under go.
+void drop_rows_that_do_not_fit(Building& b) {
     for (int r = b.count - 1; r >= 0 && b.count > kMaxRows; --r) {
         const TimingRow row = b.rows[static_cast<std::size_t>(r)];
-        if (row.channel < 0 || names_channel[row.channel]) continue;
+        if (row.channel < 0 || b.read[row.channel]) continue;
         for (int i = r; i + 1 < b.count; ++i) b.rows[static_cast<std::size_t>(i)] = b.rows[static_cast<std::size_t>(i + 1)];
         --b.count;
     }
+}
+
+} // namespace
+
+void lay_out_rows() {
+    static Building b;
+    b = {};
+    for (int n = 0; n < channels_fitted(); ++n) b.rows[static_cast<std::size_t>(b.count++)] = {n, -1};
+    insert_decoded_rows(b);
+    drop_rows_that_do_not_fit(b);
+    TimingRows t{};
     t.count = std::min(b.count, kMaxRows);
     std::copy_n(b.rows.begin(), t.count, t.rows.begin());
     timing_rows = t;
