@@ -13,14 +13,8 @@ constexpr const char* kNotBuiltIn = "protocol decoding not built in";
 
 // The module's table, or nullptr with the reason it is not there.
 const DecodeModule* decode_module(std::string& reason) {
-    void* entry = modules::module_entry("jexlogic_decode", "jexlogic_decode_module", true, reason);
-    if (!entry) return nullptr;
-    const DecodeModule* module = reinterpret_cast<decltype(&jexlogic_decode_module)>(entry)();
-    if (!module || module->version != kDecodeModuleVersion) {
-        reason = "libjexlogic_decode.so is of another build";
-        return nullptr;
-    }
-    return module;
+    return modules::module_table<DecodeModule>("jexlogic_decode", "jexlogic_decode_module", true, kDecodeModuleVersion,
+                                               reason);
 }
 
 } // namespace
