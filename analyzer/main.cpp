@@ -6,7 +6,11 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
+    jex::startup::put_rights_aside();
     jex::startup::AttachFunction attach = jex::startup::analyzer_source(argc, argv);
+    // The board: its ports asked for and every right dropped before the terminal (a device
+    // has had every right dropped already).
+    if (attach == jex::startup::attach_board) jex::startup::claim_board_ports();
     jex::startup::start_terminal("analyzer");
     jex::analyzer::run_analyzer(attach);
     return 0;

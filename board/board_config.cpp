@@ -44,12 +44,7 @@ void set_defaults() {
     board_config.channel_count = config_defaults::channel_count;
 }
 
-void derive_ports() {
-    board_ports.port_a = board_config.port_base;
-    board_ports.port_b = static_cast<std::uint16_t>(board_ports.port_a + board_config.port_spacing);
-    board_ports.port_c = static_cast<std::uint16_t>(board_ports.port_b + board_config.port_spacing);
-    board_ports.port_cntrl = static_cast<std::uint16_t>(board_ports.port_c + board_config.port_spacing);
-}
+void derive_ports() { board_ports = port_map(board_config.port_base, board_config.port_spacing); }
 
 // The file as a stream, or nullptr when it is not a readable regular file: a pipe or a terminal
 // would stop the start-up, a directory reads as empty. Opened without waiting for a writer.
@@ -63,18 +58,12 @@ std::FILE* open_config_file() {
     return file;
 }
 
-} // namespace
+// Whether read_config_ahead has read the file for the next read_config, and how that went.
+enum class ReadAhead : std::uint8_t { none, opened, not_opened };
+ReadAhead read_ahead = ReadAhead::none;
 
-void apply_config_lines(const char* const lines[4]) {
-    set_defaults();
-    if (lines[0]) convert_hex(lines[0], board_config.port_base);
-    if (lines[1]) convert_decimal(lines[1], board_config.port_spacing);
-    if (lines[2]) convert_float(lines[2], board_config.oscillator_mhz);
-    if (lines[3]) convert_decimal(lines[3], board_config.channel_count);
-    derive_ports();
-}
-
-bool read_config_quietly() {
+// The file's values, or the defaults when it cannot be opened (false).
+bool load_config_file() {
     std::FILE* file = open_config_file();
     if (!file) {
         set_defaults();
@@ -94,8 +83,35 @@ bool read_config_quietly() {
     return true;
 }
 
+} // namespace
+
+BoardPorts port_map(std::uint16_t base, std::int16_t spacing) {
+    BoardPorts ports{};
+    ports.port_a = base;
+    ports.port_b = static_cast<std::uint16_t>(ports.port_a + spacing);
+    ports.port_c = static_cast<std::uint16_t>(ports.port_b + spacing);
+    ports.port_cntrl = static_cast<std::uint16_t>(ports.port_c + spacing);
+    return ports;
+}
+
+void apply_config_lines(const char* const lines[4]) {
+    set_defaults();
+    if (lines[0]) convert_hex(lines[0], board_config.port_base);
+    if (lines[1]) convert_decimal(lines[1], board_config.port_spacing);
+    if (lines[2]) convert_float(lines[2], board_config.oscillator_mhz);
+    if (lines[3]) convert_decimal(lines[3], board_config.channel_count);
+    derive_ports();
+}
+
+bool read_config_quietly() { return load_config_file(); }
+
+void read_config_ahead() { read_ahead = load_config_file() ? ReadAhead::opened : ReadAhead::not_opened; }
+
 void read_config() {
-    if (read_config_quietly()) return;
+    const ReadAhead ahead = read_ahead;
+    read_ahead = ReadAhead::none;
+    const bool opened = ahead == ReadAhead::none ? load_config_file() : ahead == ReadAhead::opened;
+    if (opened) return;
     clear_screen();
     print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
     wait_for_any_key();

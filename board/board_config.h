@@ -39,6 +39,14 @@ void read_config();
 // line): false when the file could not be opened and the defaults are in force.
 bool read_config_quietly();
 
+// Reads JEXLOGIC.CFG now, without a word on the screen, for a start-up that must know the ports
+// before the terminal is set up. The next read_config then reads nothing: it only shows the
+// notice (and takes its key) when the file could not be opened.
+void read_config_ahead();
+
+// The four port addresses of a base and spacing: plain 16-bit sums, each from the one before.
+BoardPorts port_map(std::uint16_t base, std::int16_t spacing);
+
 // The four text lines of a configuration, one by one; the same conversions as read_config.
 // Exposed for the fuzz target and tests.
 void apply_config_lines(const char* const lines[4]);

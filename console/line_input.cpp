@@ -33,24 +33,35 @@ struct LineBuffer {
     bool overflowed; // more was typed than the buffer holds
 };
 
-// Removes the last character (all of its bytes) and its cell.
+// The text screen holds ASCII: a byte beyond it is echoed as the four cells of "\xNN", so the
+// user sees exactly what the name will hold.
+constexpr int kEscapedCells = 4;
+
+// Removes the last character (all of its bytes) and the cells of its echo.
 void erase_character(LineBuffer& line, screen::TextScreen& text) {
     if (line.length == 0) return;
+    const std::size_t end = line.length;
     while (line.length > 1 && continues_character(static_cast<std::uint8_t>(line.bytes[line.length - 1]))) --line.length;
     --line.length;
-    text.write("\b \b");
+    const bool escaped = static_cast<std::uint8_t>(line.bytes[line.length]) >= 0x80;
+    const std::size_t cells = escaped ? (end - line.length) * kEscapedCells : 1;
+    for (std::size_t i = 0; i < cells; ++i) text.write("\b \b");
 }
 
-// Printable ASCII is echoed as typed; a character beyond ASCII, which the text screen cannot
-// show, is echoed as one '?' and kept byte for byte.
+// Printable ASCII is echoed as typed, every other byte as "\xNN"; the bytes are kept as typed.
 void add_byte(LineBuffer& line, screen::TextScreen& text, std::uint8_t c) {
     if (line.length == kMaxLine) {
         line.overflowed = true;
         return;
     }
     line.bytes[line.length++] = static_cast<char>(c);
-    if (c < 0x80) text.put_char(static_cast<char>(c));
-    else if (!continues_character(c)) text.put_char('?');
+    if (c < 0x80) {
+        text.put_char(static_cast<char>(c));
+        return;
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    const char escaped[kEscapedCells + 1] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF], '\0'};
+    text.write(escaped);
 }
 
 struct EditedLine {

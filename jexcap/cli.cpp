@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jexcap/capture/capture_command.h"
+#include "jexcap/channel_names_option.h"
 #include "jexcap/decode/decode_command.h"
 #include "jexcap/export/export_command.h"
 #include "jexcap/import/import_command.h"
@@ -34,7 +35,9 @@ Commands:
                                 sr is a session file that sigrok tools and PulseView open
       --all                     all 8192 samples (default: the valid range)
       --channels 8|16           channels written (default 16)
-  import IN -o FILE [--period US] [--trigger TIME]
+      --names FILE              channel names as signal and probe names (default:
+                                JEXLOGIC.NAM of the current directory, where there is one)
+  import IN -o FILE [--period US] [--trigger TIME] [--names FILE]
                                 bring a VCD, a session file (.sr) or a CSV of ours into a
                                 capture file; the format is told by the content; IN "-" is
                                 standard input (VCD and CSV); a file jexcap exported comes
@@ -48,6 +51,8 @@ Commands:
                                 The valid range is the samples inside the input's time span.
                                 A CSV's rows keep their clock numbers (no --trigger); its
                                 period is the time column's unless --period is given.
+      --names FILE              write the names of the signals the channels got to FILE,
+                                as the analyzer reads them from JEXLOGIC.NAM
   plot FILE -o OUT.svg|OUT.png  draw the capture as a picture (see 'jexcap plot --help')
       --from CLOCK --to CLOCK   the clocks drawn (default: the valid range)
       --channels LIST           e.g. 0-7,10 (default 0-15)
@@ -82,6 +87,7 @@ struct Arguments {
     double trigger_us = 0.0;
     std::string stack, annotations;
     bool samples = false;
+    std::string names; // --names
 };
 
 int usage(const std::string& message) {
@@ -137,6 +143,9 @@ int parse_option(std::string_view arg, int& i, int argc, char** argv, Arguments&
     } else if (option_value(arg, "-A", i, argc, argv, value)) {
         if (missing()) return usage("-A needs annotations");
         a.annotations += (a.annotations.empty() ? "" : ",") + value;
+    } else if (option_value(arg, "--names", i, argc, argv, value)) {
+        if (missing() || value.empty()) return usage("--names needs a file name");
+        a.names = value;
     } else if (arg == "--samples") {
         a.samples = true;
     } else if (arg == "--all") {
@@ -182,6 +191,8 @@ std::string format_from_name(const std::string& name) {
 int dispatch(const Arguments& a) {
     const std::string& command = a.positional.front();
     const std::size_t operands = a.positional.size() - 1;
+    if (!a.names.empty() && command != "export" && command != "import") return usage("--names is for export and import");
+    set_names_file(a.names);
     if (command == "info") {
         if (operands != 1) return usage("info takes one capture file");
         return run_info(a.positional[1]);

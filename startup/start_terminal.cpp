@@ -8,7 +8,6 @@
 #include "platform/screen/terminal/terminal_backend.h"
 #include "platform/screen/terminal/terminal_query.h"
 #include "platform/screen/terminal/terminal_restore.h"
-#include "startup/privilege_hold.h"
 #include "startup/startup.h"
 
 namespace jex::startup {
@@ -33,8 +32,6 @@ void close_terminal() {
 } // namespace
 
 void start_terminal(const char* program_name) {
-    // Before anything is opened: terminfo, the configuration and captures are the user's files.
-    hold_back_privileges();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: needs a terminal\n", program_name);
         std::exit(2);

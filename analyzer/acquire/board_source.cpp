@@ -55,10 +55,12 @@ bool BoardSource::arm(const ArmRequest& request, std::string& reason) {
     enable_write();
     set_clock_select(request.clock_code);
     release_reset(); // recording from here on
+    wait_ = start_poll_wait();
     return true;
 }
 
 SourcePhase BoardSource::poll() {
+    poll_pause(wait_);
     std::uint16_t status = read_address();
     if ((status & status::RECORDING) == 0) return SourcePhase::done;
     return (status & status::TRIGGERED) ? SourcePhase::triggered : SourcePhase::waiting;

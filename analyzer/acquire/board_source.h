@@ -1,8 +1,11 @@
 #pragma once
 // The board (simulated or real) as a sample source, through the register primitives: arm
 // resets it, loads the trigger, enables writing, selects the clock and releases the reset;
-// poll reads the status word once; take stops the clock, rewinds the count and reads the 8192
-// memory words back with SELF. Free of the console, so a command-line capture can drive it.
+// poll reads the status word once (after the first looks, with an idle wait before it, so that
+// a wait that lasts holds no core: poll_pause); take stops the clock, rewinds the count and
+// reads the 8192 memory words back with SELF. Free of the console, so a command-line capture can
+// drive it.
+#include "board/poll_wait.h"
 #include "board/sample_source.h"
 
 namespace jex::analyzer {
@@ -16,6 +19,7 @@ public:
 
 private:
     std::int16_t trigger_clocks_ = 1; // what load_trigger applies while this source runs it
+    PollWait wait_{};                 // the looks of the recording armed last
 };
 
 // The board's own source, the one acquisitions use unless another is installed.

@@ -45,7 +45,7 @@ void report(const char* message) {
 } // namespace
 
 bool ask_file_name(char (&name)[128]) {
-    print_formatted("\t\t\tenter file name : ");
+    print_formatted("\t\t\tenter file name (one word) : ");
     switch (read_input_name(name, sizeof name)) {
     case NameInput::entered: return true;
     case NameInput::cancelled: return false;

@@ -6,7 +6,7 @@
 namespace jex::analyzer {
 
 void file_menu();
-// Asks "enter file name : " and reads the name; false when there is none to use (Esc on an empty
+// Asks "enter file name (one word) : " and reads the name; false when there is none to use (Esc on an empty
 // line, or a name too long to hold, which is reported).
 bool ask_file_name(char (&name)[128]);
 void save_capture(const char* name);

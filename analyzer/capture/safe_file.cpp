@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "analyzer/capture/leftover_files.h"
+#include "analyzer/capture/temporary_file.h"
 
 namespace jex::capture {
 namespace {
@@ -49,31 +50,6 @@ FileResult write_in_place(int fd, const struct stat& info, const std::uint8_t* d
     return written ? FileResult::ok : FileResult::write_failed;
 }
 
-// Where O_TMPFILE is not supported: a named file, removed again on failure (or by a later save,
-// should this process be killed first).
-int create_named_temporary(const char* target, char (&temporary)[PATH_MAX]) {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (!temporary_name(target, serial++, temporary, sizeof temporary)) return -1;
-        int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Gives the unnamed file a name beside the target, just before the rename.
-bool link_temporary(int fd, const char* target, char (&temporary)[PATH_MAX]) {
-    static unsigned serial = 0;
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (!temporary_name(target, serial++, temporary, sizeof temporary)) return false;
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
 void sync_folder(const char* folder) {
     int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -81,42 +57,45 @@ void sync_folder(const char* folder) {
     ::close(fd);
 }
 
-struct Replacement {
-    int fd = -1;
-    char name[PATH_MAX] = {}; // empty while the file is unnamed (O_TMPFILE)
-};
-
-// An empty file in folder with the old file's owner, group and mode, or fd -1.
-void prepare_replacement(const char* target, const char* folder, const struct stat& old, Replacement& r) {
-    r.name[0] = '\0';
-    r.fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (r.fd < 0) r.fd = create_named_temporary(target, r.name);
-    if (r.fd < 0) return;
-    if (::fchown(r.fd, old.st_uid, old.st_gid) == 0 && ::fchmod(r.fd, old.st_mode & 07777) == 0) return;
-    ::close(r.fd);
-    if (r.name[0]) ::unlink(r.name);
-    r.fd = -1;
+bool write_temporary(Temporary& file, const std::uint8_t* data, std::size_t size, bool sync) {
+    return write_all(file.fd, data, size) && (!sync || ::fsync(file.fd) == 0);
 }
 
-// False when no replacement could be prepared (nothing has changed then); else result says
-// whether the new file took the old one's place.
+enum class Prepared : std::uint8_t {
+    ready,
+    no_temporary, // the folder takes no new file now (no free inode, quota, ...)
+    unlike_old,   // the new file cannot have the old one's owner, group or mode
+};
+
+// An empty file in folder with the old file's owner, group and mode.
+Prepared prepare_replacement(const char* target, const char* folder, const struct stat& old, Temporary& file) {
+    if (!create_temporary(folder, target, 0600, file)) return Prepared::no_temporary;
+    if (::fchown(file.fd, old.st_uid, old.st_gid) == 0 && ::fchmod(file.fd, old.st_mode & 07777) == 0) return Prepared::ready;
+    discard(file);
+    return Prepared::unlike_old;
+}
+
+// The new content in a file of its own, renamed over the old one: false (nothing has changed)
+// when the replacement could not be given the old file's owner, group and mode; else result
+// says whether the new file took the old one's place.
 bool replace(const char* target, const char* folder, const struct stat& old, const std::uint8_t* data, std::size_t size,
              bool sync, FileResult& result) {
-    static Replacement r;
-    prepare_replacement(target, folder, old, r);
-    if (r.fd < 0) return false;
-    bool written = write_all(r.fd, data, size) && (!sync || ::fsync(r.fd) == 0);
-    if (written && !r.name[0] && !link_temporary(r.fd, target, r.name)) {
-        ::close(r.fd); // unnamed: it goes with the descriptor
-        return false;
+    static Temporary file;
+    switch (prepare_replacement(target, folder, old, file)) {
+    case Prepared::ready: break;
+    case Prepared::no_temporary: result = FileResult::write_failed; return true;
+    case Prepared::unlike_old: return false;
     }
-    if (::close(r.fd) != 0) written = false;
-    if (written && ::rename(r.name, target) == 0) {
+    bool written = write_temporary(file, data, size, sync) && name_temporary(file, target);
+    if (::close(file.fd) != 0) written = false;
+    file.fd = -1;
+    if (written && ::rename(file.name, target) == 0) {
+        file.name[0] = '\0';
         if (sync) sync_folder(folder);
         result = FileResult::ok;
         return true;
     }
-    if (r.name[0]) ::unlink(r.name);
+    discard(file);
     result = FileResult::write_failed;
     return true;
 }
@@ -144,6 +123,9 @@ FileResult save_through(int fd, const char* name, const std::uint8_t* data, std:
     if (::fstat(fd, &info) != 0) return FileResult::open_failed;
     static Place place;
     const bool located = S_ISREG(info.st_mode) && locate(name, place);
+    // A save killed just after its temporary took the name left a second link to the file.
+    if (located) remove_dead_temporaries(place.folder, place.base, ::geteuid());
+    if (located && ::fstat(fd, &info) != 0) return FileResult::open_failed;
     const SaveTarget target{::isatty(fd) != 0, ::flistxattr(fd, nullptr, 0) > 0,
                             located && ::faccessat(AT_FDCWD, place.folder, W_OK | X_OK, AT_EACCESS) == 0};
     switch (choose_save_method(info, target, ::geteuid())) {
@@ -153,10 +135,60 @@ FileResult save_through(int fd, const char* name, const std::uint8_t* data, std:
     case SaveMethod::in_place: return write_in_place(fd, info, data, size, sync);
     case SaveMethod::replace: break;
     }
-    remove_dead_temporaries(place.folder, place.base, info.st_uid);
     FileResult result = FileResult::ok;
     if (replace(place.path, place.folder, info, data, size, sync, result)) return result;
     return write_in_place(fd, info, data, size, sync);
+}
+
+// Where a write through a name that does not exist puts the new file: the name itself, or the
+// end of its chain of symbolic links. False for a path too long.
+bool new_file_path(const char* name, char (&path)[PATH_MAX]) {
+    if (std::snprintf(path, sizeof path, "%s", name) >= static_cast<int>(sizeof path)) return false;
+    for (int hop = 0; hop < 40; ++hop) {
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(path, link, sizeof link - 1);
+        if (n < 0) return true; // not a link (or its folder is missing, which the create reports)
+        link[n] = '\0';
+        char* slash = std::strrchr(path, '/');
+        const std::size_t keep = link[0] == '/' || !slash ? 0 : static_cast<std::size_t>(slash - path) + 1;
+        if (keep + static_cast<std::size_t>(n) >= sizeof path) return false;
+        std::memcpy(path + keep, link, static_cast<std::size_t>(n) + 1);
+    }
+    return true; // a loop: the create fails on it as an open would
+}
+
+// The folder part of a path ("." for a bare name) and where its last component starts.
+const char* split_folder(const char* path, char (&folder)[PATH_MAX]) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::snprintf(folder, sizeof folder, ".");
+        return path;
+    }
+    const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return slash + 1;
+}
+
+// A name that does not exist yet appears whole or not at all: the data goes into a temporary
+// that is linked in as the name when complete, never over a file that took the name meanwhile.
+FileResult create_whole(const char* name, const std::uint8_t* data, std::size_t size, bool sync) {
+    static char path[PATH_MAX], folder[PATH_MAX];
+    if (!new_file_path(name, path)) return FileResult::open_failed;
+    const char* base = split_folder(path, folder);
+    remove_dead_temporaries(folder, base, ::geteuid()); // named temporaries of killed saves
+    static Temporary file;
+    if (!create_temporary(folder, path, 0666, file))
+        return errno == ENOSPC || errno == EDQUOT ? FileResult::write_failed : FileResult::open_failed;
+    bool whole = write_temporary(file, data, size, sync) && link_as_new(file, path);
+    if (::close(file.fd) != 0 && whole) {
+        whole = false;
+        ::unlink(path); // the data it names may not have reached the disk
+    }
+    file.fd = -1;
+    discard(file);
+    if (whole && sync) sync_folder(folder);
+    return whole ? FileResult::ok : FileResult::write_failed;
 }
 
 } // namespace
@@ -170,16 +202,12 @@ SaveMethod choose_save_method(const struct stat& opened, const SaveTarget& targe
 }
 
 // The open is the permission check: no O_TRUNC, so the old bytes stay until the data is ready.
-// A file the save itself created goes again when the save fails.
 FileResult write_file_safely(const char* name, const std::uint8_t* data, std::size_t size, bool sync, Streams streams) {
     int fd = ::open(name, O_WRONLY | kOpenFlags);
-    const bool created = fd < 0 && errno == ENOENT;
-    if (created) fd = ::open(name, O_WRONLY | O_CREAT | kOpenFlags, 0666);
+    if (fd < 0 && errno == ENOENT) return create_whole(name, data, size, sync);
     if (fd < 0) return FileResult::open_failed;
     FileResult result = save_through(fd, name, data, size, sync, streams);
     if (::close(fd) != 0 && result == FileResult::ok) result = FileResult::write_failed;
-    static char path[PATH_MAX];
-    if (created && result != FileResult::ok && ::realpath(name, path)) ::unlink(path);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Marks in column 1 of the state listing's page: '>' on the row the last find (N, B) put on the
-// screen, 'M' on the timing view's marker. The rows themselves are drawn as always.
+// Marks in column 1 of the state listing's page: '>' on the row the last find (S, N, B) put on
+// the screen, 'M' on the timing view's marker. The rows themselves are drawn as always.
 
 namespace jex::analyzer {
 

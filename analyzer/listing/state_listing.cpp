@@ -2,40 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 
 #include "analyzer/analyzer_state.h"
-#include "analyzer/listing/decode_column.h"
-#include "analyzer/listing/listing_marks.h"
-#include "analyzer/search/data_search.h"
-#include "analyzer/search/find_again.h"
+#include "analyzer/listing/listing_keys.h"
+#include "analyzer/listing/listing_page.h"
 #include "analyzer/setup/pattern_field.h"
+#include "analyzer/views/channel_names.h"
+#include "analyzer/views/decoded_rows.h"
 #include "analyzer/views/sample_bounds.h"
 #include "analyzer/views/sample_time.h"
-#include "analyzer/views/view_help.h"
 #include "board/registers.h"
 #include "console/console.h"
 
 namespace jex::analyzer {
 namespace {
 
-constexpr int kPageRows = 24;
-constexpr int kPageStep = 20;
-constexpr int kMiddleRow = 12; // the 13th row: clock 0 on the start page, the search's start
-constexpr int kStartTop = kTriggerIndex - kMiddleRow;
-
-// The view's rules work on the valid range brought inside the buffer, so a range from a capture
-// file can neither send the page far outside the buffer nor overflow a 16-bit top.
-int first() { return bounded_first_valid(); }
-int last() { return bounded_last_valid(); }
-
-int start_top() { return std::max(kStartTop, first()); }
-int raise_to_first(int top) { return std::max(top, first()); }
-int lower_to_end(int top) { return std::min(top, last() - kPageRows); }
-
-int top_home(int) { return first(); }
+int top_home(int) { return listing_first(); }
 int top_page_up(int top) { return raise_to_first(top - kPageStep); }
 int top_centre(int) { return start_top(); }
-int top_end(int) { return last() - kPageRows; }
+int top_end(int) { return listing_last() - kPageRows; }
 int top_page_down(int top) { return lower_to_end(top + kPageStep); }
 
 struct PageKey {
@@ -50,53 +37,6 @@ constexpr std::array<PageKey, 5> kPageKeys = {{
     {key::scan(key::End), top_end},
     {key::scan(key::PgDn), top_page_down},
 }};
-
-// The upper clamp is applied last, so it wins when the two conflict.
-int top_for_found(int found) { return lower_to_end(raise_to_first(found - kMiddleRow)); }
-
-// Where N and B go on from: the row the last find put on the page (marked once N or B was
-// used), or the 13th row, where a search starts, before any find and after a page key.
-struct ListingFind {
-    int row; // -1: no find in this visit yet
-    bool marked;
-};
-
-int top_after_search(int top, ListingFind& find) {
-    find.row = search_samples(static_cast<std::int16_t>(top + kMiddleRow));
-    return top_for_found(find.row);
-}
-
-int top_after_find_again(int top, ListingFind& find, SearchDirection direction) {
-    find.marked = true;
-    if (!last_search.known) return top_after_search(top, find);
-    const int from = find.row >= 0 ? find.row : top + kMiddleRow;
-    const int found = find_again(direction == SearchDirection::forward ? from + 1 : from - 1, direction);
-    if (found < 0) {
-        clear_screen();
-        tell_not_found();
-        return top;
-    }
-    find.row = found;
-    return top_for_found(found);
-}
-
-void draw_listing(int top, const ListingFind& find) {
-    draw_state_page(static_cast<std::int16_t>(top));
-    mark_listing_rows(top, find.marked ? find.row : -1);
-}
-
-// N, B and F1; false for every other key.
-bool act_on_listing_key(KeyCode k, int& top, ListingFind& find) {
-    if (key::upper(k) == 'N' || key::upper(k) == 'B') {
-        top = top_after_find_again(top, find, key::upper(k) == 'N' ? SearchDirection::forward : SearchDirection::reverse);
-    } else if (key::scan(k) == key::scan(key::F1)) {
-        show_listing_help();
-    } else {
-        return false;
-    }
-    draw_listing(top, find);
-    return true;
-}
 
 // The protocol column, once the user asked for one: two blanks right of the binary digits, then
 // the annotation cut to the columns left before the last one.
@@ -121,13 +61,34 @@ void print_row(int index, bool external_clock) {
     print_annotation(index, external_clock);
 }
 
+// Named channels are listed in the header over the binary digits, "4=RX 5=SCLK ...", as far
+// as they fit before the last column.
+void print_channel_names(int header_length, bool external_clock) {
+    constexpr int kLastColumn = 79;
+    const int from = std::max(external_clock ? 14 : 28, header_length + 3);
+    char legend[kLastColumn + 1] = "";
+    int length = 0;
+    for (int n = 0; n < 16; ++n) {
+        if (!channel_named(n)) continue;
+        char name[kChannelNameChars + 1];
+        char entry[24];
+        const int size = std::snprintf(entry, sizeof entry, "%s%d=%s", length ? " " : "", n, channel_label(n, name));
+        if (from + length + size > kLastColumn) break;
+        std::memcpy(legend + length, entry, static_cast<std::size_t>(size) + 1);
+        length += size;
+    }
+    if (length > 0) print_formatted("%*s%s", from - header_length, "", legend);
+}
+
 } // namespace
 
 // A row whose index lies outside the buffer stays blank, so every index keeps its screen row.
 void draw_state_page(std::int16_t top) {
     const bool external_clock = !views_show_times();
     clear_screen();
-    print_formatted("%s", external_clock ? "CLOCK     DATA" : "CLOCK      TIME      DATA");
+    const char* header = external_clock ? "CLOCK     DATA" : "CLOCK      TIME      DATA";
+    print_formatted("%s", header);
+    print_channel_names(static_cast<int>(std::strlen(header)), external_clock);
     for (int index = top; index < top + kPageRows; ++index) {
         if (index < 0 || index > kLastIndex) {
             print_formatted("\n");
@@ -138,20 +99,13 @@ void draw_state_page(std::int16_t top) {
 }
 
 void show_state_listing() {
+    read_channel_names();
     int top = start_top();
     ListingFind find{-1, false};
     draw_listing(top, find);
     for (;;) {
         const KeyCode k = read_key();
         if (key::character(k) == 0x1B) return;
-        if (key::upper(k) == 'S') {
-            top = top_after_search(top, find);
-            draw_listing(top, find);
-        }
-        if (key::upper(k) == 'D') {
-            prompt_decode();
-            draw_listing(top, find);
-        }
         if (act_on_listing_key(k, top, find)) continue;
         for (const PageKey& page_key : kPageKeys) {
             if (page_key.scan != key::scan(k)) continue;

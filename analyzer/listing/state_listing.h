@@ -1,5 +1,5 @@
 #pragma once
-// listing/: the state listing (F5): its pages, the marks in column 1 and the decode column.
+// listing/: the state listing (F5): its pages, its keys, the marks in column 1.
 #include <cstdint>
 
 namespace jex::analyzer {

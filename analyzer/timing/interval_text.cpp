@@ -26,6 +26,12 @@ char* format_interval(double microseconds, char* buffer, std::size_t size) {
     return buffer;
 }
 
+char* format_duration(double microseconds, char* buffer, std::size_t size) {
+    static constexpr const char* kUnits[4] = {"ns", "us", "ms", "s"};
+    format_scaled(microseconds * 1000.0, kUnits, false, buffer, size);
+    return buffer;
+}
+
 char* format_inverse_frequency(double microseconds, char* buffer, std::size_t size) {
     static constexpr const char* kUnits[4] = {"Hz", "kHz", "MHz", "GHz"};
     if (microseconds == 0.0) {

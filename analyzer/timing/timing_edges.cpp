@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "analyzer/analyzer_state.h"
+#include "analyzer/timing/timing_rows.h"
+#include "analyzer/timing/timing_scale.h"
 #include "analyzer/views/sample_bounds.h"
 #include "platform/graphics/graphics.h"
 
@@ -36,13 +38,14 @@ int previous_change(int from, int channel) {
     return -1;
 }
 
-// The label "%d" sits at (2, 10n + 42), at most two glyphs; the box reaches one pixel round
-// it and stays left of the traces (x 20) and clear of the next label.
+// The label sits at (2, top of its row); the box reaches one pixel round it and stays left of
+// the traces and clear of the next label.
 void toggle_label_highlight(int channel) {
-    if (channel < 0) return;
+    const int row = channel < 0 ? -1 : row_of_channel(channel);
+    if (row < 0) return;
     gfx::setwritemode(gfx::kXorMode);
-    const int top = 10 * channel + 41;
-    for (int y = top; y < top + 10; ++y) gfx::line(0, y, 18, y);
+    const int top = row_top(row) - 1;
+    for (int y = top; y < top + 10; ++y) gfx::line(0, y, plot_left() - 2, y);
 }
 
 } // namespace jex::analyzer

@@ -45,7 +45,7 @@ void format_marker_readout(int cursor, char* text, std::size_t size) {
 void erase_marker_readout() {
     gfx::setwritemode(gfx::kCopyMode);
     gfx::setfillstyle(gfx::kEmptyFill, 0);
-    gfx::bar(0, kMarkerReadoutY, gfx::Surface::kWidth - 1, kMarkerReadoutY + gfx::textheight("M") - 1);
+    gfx::bar(0, kMarkerReadoutY, gfx::Surface::kWidth - 1, kMarkerReadoutY + gfx::textheight("M") - 2);
 }
 
 void draw_marker_readout(int cursor) {

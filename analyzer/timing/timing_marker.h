@@ -5,7 +5,9 @@
 
 namespace jex::analyzer {
 
-constexpr int kMarkerReadoutY = 30; // between the readout (y 20) and the traces (y 40 on)
+// Between the title (y 5) and the readout (y 20): its texts have no descenders, so its eight
+// rows end clear of the readout's first.
+constexpr int kMarkerReadoutY = 13;
 
 // Draws or removes the dashed line when the marker lies in the window at start.
 void toggle_marker_line(int level, int start);

@@ -13,8 +13,14 @@ constexpr int kScaleCount = 9;
 constexpr int kFinestScale = 0;   // 16 pixels per sample
 constexpr int kDefaultScale = 3;  // 2 pixels per sample
 constexpr int kCoarsestScale = 8; // 16 samples per column: the whole buffer in one window
-constexpr int kPlotLeft = 20;     // x of the first sample; the labels sit left of it
-constexpr int kPlotColumns = 620; // x 20 .. 639
+constexpr int kPlotLeft = 20;        // x of the first sample with labels of two characters
+constexpr int kMaxPlotColumns = 620; // x 20 .. 639
+
+// The traces start right of the labels: x 20 for channel numbers, further right for longer
+// channel names and decoder rows (timing_rows.h sets it). Everything below follows it.
+int plot_left();
+int plot_columns(); // plot_left() .. 639
+void set_plot_left(int x);
 
 TimingScale timing_scale(int level);
 // The cursor moves over start .. start + span; samples start .. start + span - 1 are drawn.

@@ -7,23 +7,26 @@
 #include "analyzer/analyzer_state.h"
 #include "analyzer/listing/state_listing.h"
 #include "analyzer/search/data_search.h"
+#include "analyzer/timing/pulse_measure.h"
+#include "analyzer/timing/timing_decoded.h"
 #include "analyzer/timing/timing_edges.h"
 #include "analyzer/timing/timing_marker.h"
 #include "analyzer/timing/timing_picture.h"
+#include "analyzer/timing/timing_rows.h"
 #include "analyzer/timing/timing_scale.h"
 #include "analyzer/timing/timing_trace.h"
 #include "analyzer/timing/timing_view_state.h"
+#include "analyzer/views/channel_names.h"
 #include "analyzer/views/sample_bounds.h"
 #include "analyzer/views/sample_marker.h"
 #include "analyzer/views/sample_time.h"
-#include "board/board_config.h"
 #include "console/console.h"
 #include "platform/graphics/graphics.h"
 
 namespace jex::analyzer {
 namespace gfx = jex::graphics;
 
-TimingView timing{0, 0, kDefaultScale, -1};
+TimingView timing{0, 0, kDefaultScale, -1, false};
 
 namespace {
 
@@ -57,10 +60,9 @@ void draw_title() {
     draw_centred_text(kTitleY, text);
 }
 
-void draw_label(int n) {
-    char label[12];
-    std::snprintf(label, sizeof label, "%d", n);
-    gfx::outtextxy(2, 10 * n + 42, label);
+void draw_labels() {
+    char label[16];
+    for (int row = 0; row < timing_rows.count; ++row) gfx::outtextxy(2, row_top(row), row_label(row, label));
 }
 
 void format_readout(int c, char* text, std::size_t size) {
@@ -87,13 +89,6 @@ int enter_graphics() {
     int driver = gfx::kCgaDriver, mode = gfx::kCgaHighMode;
     gfx::initgraph(&driver, &mode, "");
     return gfx::graphresult();
-}
-
-void place_cursor() {
-    const int c = timing.cursor_index, s = timing.window_start;
-    if (c < s || c > cursor_limit()) {
-        timing.cursor_index = static_cast<std::int16_t>(std::min(s + scale_cursor_offset(timing.scale), kLastIndex));
-    }
 }
 
 // W: the picture to a file; the view comes back as it was. False when graphics cannot be
@@ -131,7 +126,7 @@ constexpr std::array<WindowKey, 5> kWindowKeys = {{
 void act_on_scan(std::uint8_t scan) {
     const int c = timing.cursor_index, step = scale_cursor_step(timing.scale);
     if (scan == key::scan(key::Left)) {
-        if (c > timing.window_start) step_cursor_to(std::max(c - step, static_cast<int>(timing.window_start)));
+        if (c > cursor_first()) step_cursor_to(std::max(c - step, cursor_first()));
         return;
     }
     if (scan == key::scan(key::Right)) {
@@ -148,10 +143,13 @@ void act_on_scan(std::uint8_t scan) {
 }
 
 // Each visit opens at the opening scale with no channel chosen; the marker stays with its capture.
-void reset_view() { timing = {0, 0, kDefaultScale, -1}; }
+void reset_view() { timing = {0, 0, kDefaultScale, -1, false}; }
 
 } // namespace
 
+// Zoomed out, a window may start before first_valid: the samples there are no capture, and the
+// cursor does not go onto them.
+int cursor_first() { return std::min(std::max(static_cast<int>(timing.window_start), bounded_first_valid()), cursor_limit()); }
 int cursor_limit() { return std::min(timing.window_start + span(), kLastIndex); }
 
 // Whatever the valid range says (a capture file may hold anything), the window and cursor stay
@@ -160,6 +158,12 @@ int cursor_limit() { return std::min(timing.window_start + span(), kLastIndex); 
 std::int16_t bounded_start(int start) {
     const int highest = kLastIndex - span() >= 0 ? kLastIndex - span() : bounded_first_valid();
     return static_cast<std::int16_t>(std::clamp(start, 0, highest));
+}
+
+void place_cursor() {
+    const int c = timing.cursor_index, s = timing.window_start;
+    if (c < cursor_first() || c > cursor_limit())
+        timing.cursor_index = static_cast<std::int16_t>(std::clamp(s + scale_cursor_offset(timing.scale), cursor_first(), cursor_limit()));
 }
 
 void show_window() {
@@ -183,6 +187,15 @@ void centre_on(int index) {
     timing.cursor_index = static_cast<std::int16_t>(clamp_index(index));
 }
 
+void go_to(int index) {
+    if (index >= cursor_first() && index <= cursor_limit()) {
+        step_cursor_to(index);
+        return;
+    }
+    centre_on(index);
+    show_window();
+}
+
 bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
     gfx::closegraph();
     const int r = clamp_index(step(static_cast<std::int16_t>(from)));
@@ -190,23 +203,50 @@ bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
         fail(code);
         return false;
     }
+    lay_out_rows();
     centre_on(r);
     show_window();
     return true;
 }
 
+bool through_text_screen(void (*step)()) {
+    gfx::closegraph();
+    step();
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    lay_out_rows(); // the rows, and with them the window's width, may have changed
+    timing.window_start = bounded_start(timing.window_start);
+    place_cursor();
+    show_window();
+    return true;
+}
+
 void draw_timing_window(std::int16_t window_start) {
+    lay_out_rows();
     gfx::setwritemode(gfx::kCopyMode);
     gfx::cleardevice();
     gfx::setfillstyle(gfx::kEmptyFill, 0);
     draw_title();
     const int s = window_start;
     const int e = std::min({s + span(), state.last_valid - 1, kSampleCount});
-    const int channels = std::clamp(static_cast<int>(board_config.channel_count), 0, 16);
     // Where the traces lie, for a terminal that shows them as rows of text.
-    gfx::settracelayout({channels, 42, 10, 1, 5, kPlotLeft, timing_scale(timing.scale).pixels, kCursorTop});
-    for (int n = 0; n < channels; ++n) draw_label(n);
-    draw_traces(timing.scale, s, std::max(s, 0), e, channels);
+    gfx::settracelayout({timing_rows.count, row_top(0), 10, 1, 5, plot_left(), timing_scale(timing.scale).pixels, kCursorTop});
+    draw_labels();
+    draw_traces(timing.scale, s, std::max(s, bounded_first_valid()), e);
+    draw_decoded_rows(timing.scale, s, s + span());
+}
+
+void draw_channel_line() {
+    if (timing.channel < 0) return;
+    gfx::setwritemode(gfx::kCopyMode);
+    gfx::setfillstyle(gfx::kEmptyFill, 0);
+    gfx::bar(0, kChannelLineY, gfx::Surface::kWidth - 1, kChannelLineY + gfx::textheight("M") - 1);
+    char text[81];
+    if (timing.counting) format_count(timing.channel, text, sizeof text);
+    else format_cycle(measure_cycle(timing.cursor_index, timing.channel), timing.channel, text, sizeof text);
+    gfx::outtextxy(std::max(0, kCentreX - gfx::textwidth(text) / 2), kChannelLineY, text);
 }
 
 void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, int readout) {
@@ -220,16 +260,20 @@ void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, in
     format_readout(cursor_index, text, sizeof text);
     draw_centred_text(kReadoutY, text);
     if (sample_marker.set) draw_marker_readout(cursor_index);
+    draw_channel_line();
 }
 
 void show_timing() {
     if (int code = gfx::registerbgidriver(&gfx::cga_driver_image); code < 0) return fail(code);
     if (int code = enter_graphics(); code != 0) return fail(code);
     reset_view();
+    read_channel_names();
+    lay_out_rows();
     timing.window_start = bounded_start(centred_start());
     const int s = timing.window_start;
     timing.cursor_index = static_cast<std::int16_t>(
         s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
+    place_cursor();
     show_window();
     for (;;) {
         const KeyCode k = read_key();
@@ -245,5 +289,8 @@ void show_timing() {
     }
     reset_view();
 }
+
+// T and 5 do what the keypad's centre does.
+void go_to_trigger() { act_on_scan(key::scan(key::Center)); }
 
 } // namespace jex::analyzer

@@ -1,6 +1,7 @@
 #pragma once
-// timing/: the timing diagram (F6): traces at every zoom, the cursor and marker readouts, the
-// edge keys and the picture saved by W.
+// timing/: the timing diagram (F6): its rows of channels and decoder boxes, traces at every
+// zoom, the cursor, marker and channel readouts with the pulse measurements, the keys that
+// move it and the picture saved by W.
 #include <cstdint>
 
 namespace jex::analyzer {

@@ -1,6 +1,6 @@
 #pragma once
 // views/: what the state listing and the timing view share: index bounds, the time of a sample,
-// the marker and the F1 key help.
+// the marker, the F1 key help, the channel names and the decode with its prompt.
 //
 // Every index a view or the search reads goes through these, so a valid range from a capture
 // file (or an acquisition that stopped at once) can never lead outside the sample buffer.

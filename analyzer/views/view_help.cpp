@@ -12,11 +12,13 @@ namespace {
 constexpr std::array kListingKeys = {
     "Home, End      first / last page",
     "PgUp, PgDn     20 rows back / on",
-    "keypad 5       back to the trigger (clock 0)",
-    "S              search for a pattern",
-    "N, B           next / previous match of the last pattern (row marked >)",
+    "T, keypad 5    back to the trigger (clock 0); 5 as well",
+    "G              to the timing view's marker (its row is marked M)",
+    "S              search for a pattern (the row found is marked >)",
+    "N, B           next / previous place where the pattern begins",
+    "F, R           next / previous row that matches the pattern",
     "D              protocol decoding: a decoder stack, Enter runs it",
-    "               a row marked M is the timing view's marker",
+    "<, >           previous / next annotation of the decode column",
     "F1             this help",
     "Esc            back to the menu",
 };
@@ -24,14 +26,19 @@ constexpr std::array kListingKeys = {
 constexpr std::array kTimingKeys = {
     "Home, End     first / last window",
     "PgUp, PgDn    half a window back / on",
-    "keypad 5      back to the trigger (clock 0)",
+    "T, keypad 5   back to the trigger (clock 0); 5 as well",
     "Left, Right   cursor one sample, or one column zoomed out",
     "+, -          zoom in / out around the cursor",
-    "M             set / remove the marker at the cursor",
-    "Up, Down      choose a channel",
+    "M             marker to the cursor; on the marker, remove it",
+    "G             cursor to the marker",
+    "Up, Down      choose a channel: its pulse under the title",
+    "C             that line: the pulse, or edges marker to cursor",
     "[, ]          previous / next change of that channel",
     "S             search for a pattern",
-    "N, B          next / previous match of the last pattern",
+    "N, B          next / previous place where the pattern begins",
+    "F, R          next / previous sample that matches the pattern",
+    "D             protocol decoding: rows of boxes under the channel",
+    "<, >          previous / next annotation",
     "W             save the picture as a PNG file",
     "F1            this help",
     "Esc           back to the menu",
@@ -54,6 +61,7 @@ void show_listing_help() {
 void show_timing_help() {
     gfx::setwritemode(gfx::kCopyMode);
     gfx::cleardevice();
+    gfx::settracelayout({}); // no trace rows here: a text fallback shows the lines as they lie
     const char* title = "JEX LOGIC ANALYZER - TIMING KEYS";
     gfx::outtextxy(319 - gfx::textwidth(title) / 2, 8, title);
     int y = 32;

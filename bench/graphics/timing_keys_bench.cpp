@@ -39,7 +39,7 @@ void prepare_view(int scale) {
     graphics::registerbgidriver(&graphics::cga_driver_image);
     int driver = graphics::kCgaDriver, mode = graphics::kCgaHighMode;
     graphics::initgraph(&driver, &mode, "");
-    analyzer::timing = {3939, 4094, scale, -1};
+    analyzer::timing = {3939, 4094, scale, -1, false};
     analyzer::show_window();
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "jexcap/export/capture_note.h"
+#include "jexcap/export/export_names.h"
 #include "jexcap/export/exporters.h"
 #include "platform/zip/zip_archive.h"
 
@@ -20,7 +21,7 @@ std::string metadata(const CaptureImage& image, const ExportOptions& options) {
     }
     text += "total analog=0\n";
     for (int channel = 0; channel < options.channels; ++channel) {
-        std::snprintf(line, sizeof line, "probe%d=D%d\n", channel + 1, channel);
+        std::snprintf(line, sizeof line, "probe%d=%s\n", channel + 1, signal_name(channel).c_str());
         text += line;
     }
     std::snprintf(line, sizeof line, "unitsize=%d\n", options.channels / 8);

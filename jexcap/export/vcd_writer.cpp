@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "jexcap/export/capture_note.h"
+#include "jexcap/export/export_names.h"
 #include "jexcap/export/exporters.h"
 
 namespace jexcap {
@@ -41,7 +42,7 @@ void append_header(const CaptureImage& image, const ExportOptions& options, cons
     out += "$timescale " + vcd_timescale_text(scale) + " $end\n";
     out += "$scope module jexlogic $end\n";
     for (int channel = 0; channel < options.channels; ++channel)
-        append(out, "$var wire 1 %c D%d $end\n", identifier(channel), channel);
+        append(out, "$var wire 1 %c %s $end\n", identifier(channel), signal_name(channel).c_str());
     out += "$upscope $end\n$enddefinitions $end\n";
 }
 

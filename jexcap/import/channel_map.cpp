@@ -1,5 +1,6 @@
 #include "jexcap/import/channel_map.h"
 
+#include "jexcap/import/import_names.h"
 #include "jexcap/messages.h"
 
 namespace jexcap {
@@ -20,7 +21,7 @@ int ChannelMap::declare(std::size_t index, std::string_view name, int width, boo
             by_name_ = false;
         } else {
             numbers_used_ |= 1u << n;
-            named_.push_back({index, n});
+            named_.push_back({index, n, std::string(name)});
         }
     }
     if (next_ >= 16) {
@@ -30,14 +31,29 @@ int ChannelMap::declare(std::size_t index, std::string_view name, int width, boo
     if (next_ + width > 16) cut_name_ = name;
     const int first = next_;
     next_ = next_ + width > 16 ? 16 : next_ + width;
+    name_channels(first, next_ - first, name);
     return first;
 }
 
-void ChannelMap::finish(SignalTable& table, std::vector<std::string>& notes, bool in_order) {
-    if (by_name_ && !in_order) {
-        for (const Named& n : named_) table.at(n.index).first_channel = static_cast<std::int8_t>(n.number);
-        return;
+void ChannelMap::name_channels(int first, int width, std::string_view name) {
+    for (int bit = 0; bit < width; ++bit) {
+        std::string& slot = names_by_order_[static_cast<std::size_t>(first + bit)];
+        slot = std::string(name);
+        if (width > 1 || bit > 0) slot += "[" + std::to_string(bit) + "]";
     }
+}
+
+void ChannelMap::finish(SignalTable& table, std::vector<std::string>& notes, bool in_order) {
+    const bool numbered = by_name_ && !in_order;
+    if (numbered) {
+        names_by_order_ = {};
+        for (const Named& n : named_) {
+            table.at(n.index).first_channel = static_cast<std::int8_t>(n.number);
+            names_by_order_[static_cast<std::size_t>(n.number)] = n.name;
+        }
+    }
+    imported_names() = names_by_order_;
+    if (numbered) return;
     if (!cut_name_.empty()) notes.push_back("signal " + excerpt(cut_name_) + " cut to the channels left");
     if (left_out_ == 1) notes.push_back("signal " + excerpt(first_left_out_) + " left out: all 16 channels are taken");
     if (left_out_ > 1)

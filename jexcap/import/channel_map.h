@@ -4,6 +4,7 @@
 // otherwise signals take channels in the order they are declared, a vector one channel per bit
 // from its lowest. Decided as signals are declared, so that any number of them costs no more
 // than their table entries.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +22,18 @@ public:
     // what was left out.
     void finish(SignalTable& table, std::vector<std::string>& notes, bool in_order = false);
 
+    // The names the channels took (the signal's name, a vector's bit as "bus[3]"); "" for none.
+    // finish() also hands them to imported_names() (import_names.h).
+    const std::array<std::string, 16>& channel_names() const { return names_by_order_; }
+
 private:
     struct Named {
         std::size_t index;
         int number;
+        std::string name;
     };
+    void name_channels(int first, int width, std::string_view name);
+    std::array<std::string, 16> names_by_order_;
     int next_ = 0;                  // the next free channel by order
     bool by_name_ = true;           // still possible
     std::uint32_t numbers_used_ = 0;

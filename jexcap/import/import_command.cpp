@@ -10,6 +10,7 @@
 #include "jexcap/cli.h"
 #include "jexcap/export/capture_note.h"
 #include "jexcap/import/csv_reader.h"
+#include "jexcap/import/import_names.h"
 #include "jexcap/import/input_format.h"
 #include "jexcap/import/session_reader.h"
 #include "jexcap/import/vcd_reader.h"
@@ -162,10 +163,12 @@ int run_import(const std::string& input_path, const std::string& output, const I
     std::string error;
     if (!input.open(input_path, error)) return bad_input(error);
     static CaptureImage image;
+    imported_names() = {};
     if (const int status = import_any(input, request, image); status != kExitOk) return status;
     static jex::capture::FileBytes bytes;
     jex::capture::encode(image, bytes);
     if (!write_output(output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error)) return bad_input(error);
+    if (!write_imported_names(error)) return bad_input(error);
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include "jexcap/import/import_names.h"
 #include "jexcap/messages.h"
 
 namespace jexcap {
@@ -135,6 +136,9 @@ bool check_metadata(Metadata& m, SessionInfo& info, std::string& error) {
     info.channel_mask = static_cast<std::uint16_t>((1u << bits) - 1u);
     info.capture_note = m.capture_note;
     note_probes(m, info);
+    // Probe N is channel N-1: its name is that channel's, for --names.
+    for (const Probe& p : m.probes)
+        if (p.number <= bits) imported_names()[static_cast<std::size_t>(p.number - 1)] = p.name;
     return true;
 }
 

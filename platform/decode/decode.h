@@ -35,7 +35,10 @@ DecodeResult decode(std::string_view stack, std::string_view annotation_filter, 
                     int first_valid, int last_valid, int channel_count, double samplerate_hz);
 
 // False when the decode module is not there (a build without the decoder library, a module not
-// installed or refused): decode then always answers "protocol decoding not built in".
+// installed or refused): decode then always answers decoding_missing().
 bool decoding_built_in();
+// Why decoding is not there, in one line: "protocol decoding not built in", or the reason
+// modules are refused in this run.
+std::string decoding_missing();
 
 } // namespace jex::decode

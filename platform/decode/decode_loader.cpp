@@ -13,14 +13,8 @@ constexpr const char* kNotBuiltIn = "protocol decoding not built in";
 
 // The module's table, or nullptr with the reason it is not there.
 const DecodeModule* decode_module(std::string& reason) {
-    void* entry = modules::module_entry("jexlogic_decode", "jexlogic_decode_module", true, reason);
-    if (!entry) return nullptr;
-    const DecodeModule* module = reinterpret_cast<decltype(&jexlogic_decode_module)>(entry)();
-    if (!module || module->version != kDecodeModuleVersion) {
-        reason = "libjexlogic_decode.so is of another build";
-        return nullptr;
-    }
-    return module;
+    return modules::module_table<DecodeModule>("jexlogic_decode", "jexlogic_decode_module", true, kDecodeModuleVersion,
+                                               reason);
 }
 
 } // namespace
@@ -29,8 +23,13 @@ DecodeResult decode(std::string_view stack, std::string_view annotation_filter, 
                     int first_valid, int last_valid, int channel_count, double samplerate_hz) {
     std::string reason;
     const DecodeModule* module = decode_module(reason);
-    if (!module) return {{}, kNotBuiltIn};
+    if (!module) return {{}, decoding_missing()};
     return module->decode(stack, annotation_filter, samples, first_valid, last_valid, channel_count, samplerate_hz);
+}
+
+std::string decoding_missing() {
+    std::string refused = modules::modules_refused();
+    return refused.empty() ? kNotBuiltIn : refused;
 }
 
 bool decoding_built_in() {

@@ -2,6 +2,7 @@
 // valid range in chunks and collect what the decoders annotate.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -58,12 +59,25 @@ std::string decoder_failure(const std::string& id, double samplerate_hz) {
     return log.empty() ? id + " failed" : id + ": " + log;
 }
 
+// Whether the upper decoder takes anything the lower one puts out. The library stacks them
+// anyway and only warns; the upper one would then never see a thing.
+bool takes_output_of(const srd_decoder* upper, const srd_decoder* lower) {
+    for (const GSList* out = lower->outputs; out; out = out->next)
+        for (const GSList* in = upper->inputs; in; in = in->next)
+            if (std::strcmp(static_cast<const char*>(out->data), static_cast<const char*>(in->data)) == 0) return true;
+    return false;
+}
+
 bool build_stack(srd_session* session, const std::vector<DecoderSpec>& specs, int channel_count,
                  std::vector<const srd_decoder*>& decoders, std::string& error) {
     srd_decoder_inst* below = nullptr;
     for (const DecoderSpec& spec : specs) {
         srd_decoder_inst* instance = new_instance(session, spec, below == nullptr, channel_count, error);
         if (!instance) return false;
+        if (below && !takes_output_of(instance->decoder, below->decoder)) {
+            error = spec.id + " cannot stack on " + below->decoder->id + ": no matching in-/output";
+            return false;
+        }
         if (below && srd_inst_stack(session, below, instance) != SRD_OK) {
             take_library_errors();
             error = spec.id + " cannot stack on " + below->decoder->id;

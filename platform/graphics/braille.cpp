@@ -143,9 +143,10 @@ void render_trace_row(const Surface& surface, const TraceLayout& l, const TraceC
     }
 }
 
-// Texts above the traces keep their row of 8 pixels; a label goes on its trace's row. Columns
+// Texts above the traces keep their row of 8 pixels; a label goes on its trace's row, a text
+// among the traces (a decoder's box) on its row in the cell of the step it starts at. Columns
 // follow the width the traces take, so a centred text stays centred.
-void render_layout_texts(const Surface& surface, const TraceLayout& l, int span_columns, CellGrid& grid) {
+void render_layout_texts(const Surface& surface, const TraceLayout& l, const TraceColumns& c, int span_columns, CellGrid& grid) {
     const int first_row = l.first_top / kCellPixelsY;
     for (const auto& t : surface.texts()) {
         if (t.x < 0 || t.y < 0) continue;
@@ -153,7 +154,9 @@ void render_layout_texts(const Surface& surface, const TraceLayout& l, int span_
             const int centre = (2 * t.x + kCellPixelsX * static_cast<int>(t.text.size())) * span_columns / (2 * Surface::kWidth);
             put_text(grid, std::max(0, centre - static_cast<int>(t.text.size()) / 2), t.y / kCellPixelsY, t.text);
         } else {
-            put_text(grid, t.x / kCellPixelsX, first_row + (t.y - l.first_top) / l.pitch, t.text);
+            const int column = t.x < l.trace_left ? t.x / kCellPixelsX
+                                                  : c.first_column + (t.x - l.trace_left) / l.step_width / c.per_cell;
+            put_text(grid, column, first_row + (t.y - l.first_top) / l.pitch, t.text);
         }
     }
 }
@@ -162,7 +165,7 @@ void render_layout(const Surface& surface, const TraceLayout& l, CellGrid& grid)
     const TraceColumns t = trace_columns(surface, l, grid.columns);
     const int first_row = l.first_top / kCellPixelsY;
     for (int n = 0; n < l.rows; ++n) render_trace_row(surface, l, t, n, first_row + n, grid);
-    render_layout_texts(surface, l, t.first_column + (t.steps + t.per_cell - 1) / t.per_cell, grid);
+    render_layout_texts(surface, l, t, t.first_column + (t.steps + t.per_cell - 1) / t.per_cell, grid);
     if (t.cursor_x >= 0) {
         grid.cursor_column = t.first_column + (t.cursor_x - l.trace_left) / l.step_width / t.per_cell;
         grid.cursor_top = first_row;

@@ -34,16 +34,27 @@ bool off_surface(int x1, int y1, int x2, int y2) {
            std::min(y1, y2) >= Surface::kHeight;
 }
 
+// The last row of the text's glyphs that holds a lit pixel: capitals and digits leave the
+// eighth row (the descenders') dark, so a text line may start right under them.
+int ink_bottom(const std::string& text) {
+    int bottom = 0;
+    for (char c : text) {
+        const Glyph& g = glyph(c);
+        for (int row = kGlyphSize - 1; row > bottom; --row)
+            if (g[static_cast<std::size_t>(row)]) bottom = row;
+    }
+    return bottom;
+}
+
+// A bar forgets the texts whose lit pixels it covers.
 bool overlaps(const Surface::Text& t, int left, int top, int right, int bottom) {
     int t_right = t.x + kGlyphSize * static_cast<int>(t.text.size()) - 1;
-    int t_bottom = t.y + kGlyphSize - 1;
+    int t_bottom = t.y + ink_bottom(t.text);
     return t.x <= right && t_right >= left && t.y <= bottom && t_bottom >= top;
 }
 
 void draw_glyph(Surface& s, int x, int y, const Glyph& g) {
-    for (int row = 0; row < kGlyphSize; ++row)
-        for (int col = 0; col < kGlyphSize; ++col)
-            if ((g[static_cast<std::size_t>(row)] >> (7 - col)) & 1) s.set_pixel(x + col, y + row, true);
+    for (int row = 0; row < kGlyphSize; ++row) s.light_byte(x, y + row, g[static_cast<std::size_t>(row)]);
 }
 
 } // namespace
@@ -66,8 +77,7 @@ void bar(int left, int top, int right, int bottom) {
     bool on = graphics_state.fill_pattern != kEmptyFill && graphics_state.fill_color != 0;
     int x0 = std::max(left, 0), x1 = std::min(right, Surface::kWidth - 1);
     int y0 = std::max(top, 0), y1 = std::min(bottom, Surface::kHeight - 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) s.set_pixel(x, y, on);
+    for (int y = y0; y <= y1; ++y) s.paint_span(y, x0, x1, on ? Surface::Paint::light : Surface::Paint::dark);
     auto& texts = s.texts();
     std::erase_if(texts, [&](const Surface::Text& t) { return overlaps(t, left, top, right, bottom); });
     s.touch();
@@ -75,7 +85,13 @@ void bar(int left, int top, int right, int bottom) {
 
 void line(int x1, int y1, int x2, int y2) {
     if (off_surface(x1, y1, x2, y2)) return;
-    plot_line(surface(), x1, y1, x2, y2, graphics_state.write_mode == kXorMode ? flip_pixel : put_pixel);
+    Surface& s = surface();
+    const bool flip = graphics_state.write_mode == kXorMode;
+    if (y1 == y2) { // a level of a trace, the most common line by far
+        s.paint_span(y1, std::min(x1, x2), std::max(x1, x2), flip ? Surface::Paint::flip : Surface::Paint::light);
+        return;
+    }
+    plot_line(s, x1, y1, x2, y2, flip ? flip_pixel : put_pixel);
 }
 
 int textwidth(const char* text) { return kGlyphSize * static_cast<int>(std::strlen(text)); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/picture_text.h"
+
 namespace jex::graphics {
 namespace {
 
@@ -16,11 +18,10 @@ Span covered(int out, int out_size, int source_size) {
 }
 
 // The surface rows a resampled row covers, ORed together.
-void merge_rows(const Surface& surface, Span rows, std::uint8_t* merged) {
+void merge_rows(const std::uint8_t* bits, Span rows, std::uint8_t* merged) {
     std::fill_n(merged, Surface::kBytesPerRow, std::uint8_t{0});
     for (int y = rows.begin; y < rows.end; ++y)
-        for (int b = 0; b < Surface::kBytesPerRow; ++b)
-            merged[b] |= surface.bits()[static_cast<std::size_t>(y * Surface::kBytesPerRow + b)];
+        for (int b = 0; b < Surface::kBytesPerRow; ++b) merged[b] |= bits[static_cast<std::size_t>(y * Surface::kBytesPerRow + b)];
 }
 
 // Calls lit(x) for every lit pixel x of a merged row; unlit bytes cost nothing.
@@ -68,6 +69,15 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         }
     }
     const bool narrower = fit.width <= Surface::kWidth;
+    // Shrunk, the texts are drawn again at the new size (picture_text.h) over the rest.
+    static SurfaceBits without_texts;
+    static std::vector<std::uint8_t> ink;
+    const bool redraw_texts = fit.width < Surface::kWidth && !surface.texts().empty();
+    if (redraw_texts) {
+        find_text_ink(surface, ink);
+        mask_text_pixels(surface, ink, without_texts);
+    }
+    const std::uint8_t* bits = redraw_texts ? without_texts.data() : surface.bits().data();
     std::uint8_t merged[Surface::kBytesPerRow];
     Span last{-1, -1};
     for (int y = 0; y < fit.height; ++y) {
@@ -76,12 +86,13 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         if (rows.begin == last.begin && rows.end == last.end) {
             std::copy_n(out - stride, stride, out); // a taller picture repeats the row above
         } else {
-            merge_rows(surface, rows, merged);
+            merge_rows(bits, rows, merged);
             if (narrower) shrink_row(merged, column_of, out);
             else widen_row(merged, first_column, out);
         }
         last = rows;
     }
+    if (redraw_texts) draw_texts(surface, ink, fit.width, fit.height, storage.data(), stride);
     return {storage.data(), stride, fit.width, fit.height, 1, 1};
 }
 

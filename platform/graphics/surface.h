@@ -41,6 +41,12 @@ public:
     }
     void set_pixel(int x, int y, bool on);
     void xor_pixel(int x, int y);
+    // Pixels x1 .. x2 of row y lit, flipped or darkened a byte at a time; the part off the
+    // surface is left out.
+    enum class Paint : std::uint8_t { light, flip, dark };
+    void paint_span(int y, int x1, int x2, Paint paint);
+    // Lights the pixels x .. x + 7 of row y whose bits are set in bits (bit 7 leftmost).
+    void light_byte(int x, int y, std::uint8_t bits);
     void clear();
 
     // Packed rows, most significant bit leftmost.

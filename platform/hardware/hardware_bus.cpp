@@ -45,35 +45,51 @@ private:
     std::array<std::uint16_t, 4> allowed_;
 };
 
-bool request_ports(const BoardPorts& ports) {
 #if JEX_HAVE_PORT_IO
-    bool needs_iopl = false;
-    for (std::uint16_t port : {ports.port_a, ports.port_b, ports.port_c, ports.port_cntrl}) {
-        if (ioperm(port, 1, 1) == 0) continue;
+// A refused request keeps nothing: the ports granted before the refusal are given back.
+bool give_back(const std::array<std::uint16_t, 4>& granted, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) ioperm(granted[i], 1, 0);
+    return false;
+}
+#endif
+
+bool request_ports(const BoardPorts& ports, bool all_ports_allowed, bool& needs_iopl) {
+#if JEX_HAVE_PORT_IO
+    const std::array<std::uint16_t, 4> wanted{ports.port_a, ports.port_b, ports.port_c, ports.port_cntrl};
+    std::array<std::uint16_t, 4> granted{};
+    std::size_t count = 0;
+    for (std::uint16_t port : wanted) {
+        if (ioperm(port, 1, 1) == 0) {
+            granted[count++] = port;
+            continue;
+        }
         // Kernels before 2.6.8 grant single ports only below 0x400 and answer EINVAL above.
         // There the I/O privilege level is the only way, and it opens every port of the machine.
         if (port > 0x3FF && errno == EINVAL) {
             needs_iopl = true;
             continue;
         }
-        return false;
+        needs_iopl = false;
+        return give_back(granted, count);
     }
-    return !needs_iopl || iopl(3) == 0;
+    if (!needs_iopl || (all_ports_allowed && iopl(3) == 0)) return true;
+    return give_back(granted, count);
 #else
-    (void)ports;
+    (void)ports, (void)all_ports_allowed, (void)needs_iopl;
     return false;
 #endif
 }
 
 } // namespace
 
-ports::Bus* open_board_ports(const BoardPorts& ports) {
+PortAccess open_board_ports(const BoardPorts& ports, bool all_ports_allowed) {
     resume_port_privilege();
-    bool granted = request_ports(ports);
+    bool needs_iopl = false;
+    const bool granted = request_ports(ports, all_ports_allowed, needs_iopl);
     drop_privileges();
-    if (!granted) return nullptr;
+    if (!granted) return {nullptr, needs_iopl && !all_ports_allowed};
     static PortIoBus bus(ports);
-    return &bus;
+    return {&bus, false};
 }
 
 } // namespace jex::hardware

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include <sys/auxv.h>
 #include <sys/capability.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@ namespace jex::hardware {
 namespace {
 
 uid_t installed_euid = static_cast<uid_t>(-1); // the effective user id the program was started with
+bool started_raised = false;
 
 [[noreturn]] void cannot_drop() { _exit(1); }
 
@@ -46,13 +48,26 @@ void empty_bounding_set() {
         if (cap_drop_bound(cap) != 0) cannot_drop();
 }
 
+// The kernel's own verdict (AT_SECURE), and the ids as a second opinion: any saved or effective
+// id that is not the real one came from the program file.
+bool started_with_raised_rights() {
+    uid_t ruid = 0, euid = 0, suid = 0;
+    gid_t rgid = 0, egid = 0, sgid = 0;
+    if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0) return true;
+    return getauxval(AT_SECURE) != 0 || euid != ruid || suid != ruid || egid != rgid || sgid != rgid;
+}
+
 } // namespace
 
 void suspend_privileges() {
+    started_raised = started_with_raised_rights();
     installed_euid = geteuid();
+    if (getegid() != getgid() && setegid(getgid()) != 0) cannot_drop();
     if (installed_euid != getuid() && seteuid(getuid()) != 0) cannot_drop();
     if (!set_effective({})) cannot_drop();
 }
+
+bool raised_rights() { return started_raised; }
 
 void resume_port_privilege() {
     // Without it the request is simply refused, as for any user.
@@ -62,6 +77,8 @@ void resume_port_privilege() {
 
 void drop_privileges() {
     empty_bounding_set();
+    gid_t group = getgid();
+    if (setresgid(group, group, group) != 0) cannot_drop();
     uid_t user = getuid();
     if (setresuid(user, user, user) != 0) cannot_drop();
     cap_t none = cap_init();

@@ -5,16 +5,23 @@
 // own rights.
 namespace jex::hardware {
 
-// First thing at start-up: the effective user id back to the real one, no capability
-// effective. The saved user id and the permitted capabilities stay, for resume_port_privilege.
+// First thing at start-up: the effective user and group ids back to the real ones, no
+// capability effective. The saved user id and the permitted capabilities stay, for
+// resume_port_privilege.
 void suspend_privileges();
+
+// Whether the program was started with rights its user does not have: set-user-ID or
+// set-group-ID, or a file capability (the kernel's secure-execution mode). Root itself, or a
+// user the kernel grants nothing, has none. Known from suspend_privileges on.
+bool raised_rights();
 
 // Just for the port request: the installed effective user id again, and CAP_SYS_RAWIO alone
 // effective when permitted.
 void resume_port_privilege();
 
-// For good: every user id the real one, every capability set empty (the bounding set too
-// where CAP_SETPCAP allows it). Ends the program if the kernel will not let it drop them.
+// For good: every user and group id the real one, every capability set empty (the bounding
+// set too where CAP_SETPCAP allows it). Ends the program if the kernel will not let it drop
+// them.
 void drop_privileges();
 
 } // namespace jex::hardware

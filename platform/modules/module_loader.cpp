@@ -92,6 +92,12 @@ void refuse_modules(const char* reason) {
     l.refused = reason && *reason ? reason : "modules are refused";
 }
 
+std::string modules_refused() {
+    Loader& l = loader();
+    const std::lock_guard<std::mutex> guard(l.lock);
+    return l.refused;
+}
+
 void set_module_folder(const std::string& folder) {
     Loader& l = loader();
     const std::lock_guard<std::mutex> guard(l.lock);

@@ -16,9 +16,26 @@ namespace jex::modules {
 // extension modules need that).
 void* module_entry(const char* name, const char* entry, bool global, std::string& reason);
 
+// A module's table of functions: its entry takes no arguments and returns the table, whose
+// first field, `version`, must be the one the program was built with. nullptr with the reason
+// otherwise.
+template <class Table>
+const Table* module_table(const char* name, const char* entry, bool global, int version, std::string& reason) {
+    void* address = module_entry(name, entry, global, reason);
+    if (!address) return nullptr;
+    const Table* table = reinterpret_cast<const Table* (*)()>(address)();
+    if (!table || table->version != version) {
+        reason = std::string("lib") + name + ".so is of another build";
+        return nullptr;
+    }
+    return table;
+}
+
 // From here on no module opens: each answers with `reason`. For runs that keep a right the
 // user's own code must not reach.
 void refuse_modules(const char* reason);
+// The reason given to refuse_modules, or empty while modules may open.
+std::string modules_refused();
 
 // Looks in `folder` first (programs outside the build tree's layout: tests, benchmarks).
 void set_module_folder(const std::string& folder);

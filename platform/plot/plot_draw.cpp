@@ -147,14 +147,20 @@ void draw_axis(Canvas& canvas, const PlotRequest& r, const Layout& l) {
         cairo_line_to(cr, x, y + 5);
     }
     cairo_stroke(cr);
+    // Without a time the labels count clocks: the word stands left of the axis, and a label at
+    // the left end starts a gap after it rather than run into it.
+    double leftmost = 0.0;
+    if (!(r.period_us > 0.0)) {
+        constexpr double kGap = 6.0;
+        const double w = text_width(cr, "clocks", kTickSize, false);
+        const double x = std::max(0.0, l.plot_x - w - kGap);
+        put_text(canvas, x, y + 18, "clocks", kTickSize, false);
+        leftmost = x + w + kGap;
+    }
     for (const Tick& t : ticks) {
         const double w = text_width(cr, t.label, kTickSize, false);
-        const double x = std::clamp(sample_x(l, t.offset, count) - w / 2, 0.0, l.width - w);
+        const double x = std::clamp(sample_x(l, t.offset, count) - w / 2, leftmost, std::max(leftmost, l.width - w));
         put_text(canvas, x, y + 18, t.label, kTickSize, false);
-    }
-    if (!(r.period_us > 0.0)) {
-        const double w = text_width(cr, "clocks", kTickSize, false);
-        put_text(canvas, std::max(0.0, l.plot_x - w - 6), y + 18, "clocks", kTickSize, false);
     }
 }
 

@@ -9,14 +9,7 @@ namespace jex::plot {
 namespace {
 
 const PlotModule* plot_module(std::string& reason) {
-    void* entry = modules::module_entry("jexlogic_plot", "jexlogic_plot_module", false, reason);
-    if (!entry) return nullptr;
-    const PlotModule* module = reinterpret_cast<decltype(&jexlogic_plot_module)>(entry)();
-    if (!module || module->version != kPlotModuleVersion) {
-        reason = "libjexlogic_plot.so is of another build";
-        return nullptr;
-    }
-    return module;
+    return modules::module_table<PlotModule>("jexlogic_plot", "jexlogic_plot_module", false, kPlotModuleVersion, reason);
 }
 
 } // namespace

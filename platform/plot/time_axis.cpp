@@ -60,7 +60,7 @@ std::vector<Tick> axis_ticks(int first, int count, int trigger_index, double per
         if (offset < 0.0 || offset > count) continue;
         if (clocks) {
             char text[32];
-            std::snprintf(text, sizeof text, "%.0f", value);
+            std::snprintf(text, sizeof text, "%.0f", value + 0.0); // + 0.0: clock 0 is "0", not "-0"
             ticks.push_back({offset, text});
         } else {
             ticks.push_back({offset, time_label(value, step)});

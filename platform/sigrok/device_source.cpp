@@ -16,14 +16,8 @@ constexpr int kPollMs = 10;
 constexpr std::int16_t kExternalClock = 1;
 
 const DeviceModule* device_module(std::string& reason) {
-    void* entry = modules::module_entry("jexlogic_sigrok", "jexlogic_sigrok_module", false, reason);
-    if (!entry) return nullptr;
-    const DeviceModule* module = reinterpret_cast<decltype(&jexlogic_sigrok_module)>(entry)();
-    if (!module || module->version != kDeviceModuleVersion) {
-        reason = "libjexlogic_sigrok.so is of another build";
-        return nullptr;
-    }
-    return module;
+    return modules::module_table<DeviceModule>("jexlogic_sigrok", "jexlogic_sigrok_module", false, kDeviceModuleVersion,
+                                               reason);
 }
 
 class DeviceSource final : public SampleSource {

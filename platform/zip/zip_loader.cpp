@@ -8,14 +8,7 @@ namespace {
 
 // The module's table, or nullptr with the reason it is not there.
 const ZipModule* zip_module(std::string& reason) {
-    void* entry = modules::module_entry("jexlogic_zip", "jexlogic_zip_module", false, reason);
-    if (!entry) return nullptr;
-    const ZipModule* module = reinterpret_cast<decltype(&jexlogic_zip_module)>(entry)();
-    if (!module || module->version != kZipModuleVersion) {
-        reason = "libjexlogic_zip.so is of another build";
-        return nullptr;
-    }
-    return module;
+    return modules::module_table<ZipModule>("jexlogic_zip", "jexlogic_zip_module", false, kZipModuleVersion, reason);
 }
 
 // An archive exists only where the module opened it, so every call on one finds it there.

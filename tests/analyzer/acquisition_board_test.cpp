@@ -97,9 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Clocks, AcquisitionRunTest,
 TEST_F(AcquisitionBoardTest, ATriggerThatNeverFiresIsEndedByEsc) {
     ASSERT_TRUE(board->inject({simboard::FaultKind::comparator_output_stuck, 0, 0}));
     console.push_key(key::Esc);
-    console.key_waiting_delay = 20000; // the user waits a while, then gives up
-    acquire(0x00FF, 0x00FE, 7);        // needs bit 0 high: never seen
+    console.key_waiting_delay = 1500; // the user waits a while, then gives up
+    acquire(0x00FF, 0x00FE, 7);       // needs bit 0 high: never seen
     EXPECT_EQ(console.keys_left(), 0u);
+    // 1500 looks back to back take some 8 ms of the board's time; a wait that pauses between
+    // them lets the board record on for most of a second.
+    EXPECT_GT(board->elapsed_ns(), 400'000'000u) << "the wait did not pause between its looks";
     EXPECT_EQ(console.text().find("TRIGGERED"), std::string::npos);
     EXPECT_EQ(state.first_valid, 1) << "memory wrapped while waiting";
     EXPECT_EQ(state.last_valid, 8190);

@@ -56,6 +56,34 @@ TEST_F(ConfigTest, ADirectoryOrAPipeCountsAsMissing) {
     }
 }
 
+// A start-up that reads the file before the screen exists: nothing is shown then, read_config
+// reads nothing more (the file read ahead is the one in force) and shows only the notice of a
+// file that could not be opened, once.
+TEST_F(ConfigTest, ReadAheadSaysNothingUntilReadConfigShowsItsNotice) {
+    dir.write_file(kConfigFileName, "300\n2\n25.0\n8\n");
+    read_config_ahead();
+    EXPECT_EQ(console.text().find_first_not_of(" \n"), std::string::npos) << console.text();
+    dir.write_file(kConfigFileName, "cf9\n1\n40.0\n16\n"); // changed after the ports were asked for
+    read_config();
+    EXPECT_EQ(board_ports.port_a, 0x300);
+    EXPECT_EQ(board_ports.port_cntrl, 0x306);
+    EXPECT_FLOAT_EQ(board_config.oscillator_mhz, 25.0f);
+    EXPECT_EQ(console.text().find("CAN NOT OPEN"), std::string::npos);
+
+    std::filesystem::remove(kConfigFileName);
+    read_config_ahead();
+    EXPECT_EQ(console.text().find("CAN NOT OPEN"), std::string::npos) << "not before the screen is there";
+    EXPECT_EQ(board_ports.port_a, 0x390);
+    dir.write_file(kConfigFileName, "300\n2\n25.0\n8\n"); // appears too late for this run
+    console.push_keys({key::from_char('q'), key::from_char('z')});
+    read_config();
+    EXPECT_EQ(console.line(0), "CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY");
+    EXPECT_EQ(console.keys_left(), 1u);
+    EXPECT_EQ(board_ports.port_a, 0x390);
+    read_config(); // a later call reads the file again
+    EXPECT_EQ(board_ports.port_a, 0x300);
+}
+
 struct ConfigCase {
     const char* name;
     std::string contents;

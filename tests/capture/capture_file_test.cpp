@@ -93,7 +93,8 @@ TEST_F(CaptureTest, FileMenuSavesUnderTheTypedWord) {
     EXPECT_NE(screen.find("F1  - SAVE DATA FILE"), std::string::npos);
     EXPECT_NE(screen.find("F2  - LOAD DATA FILE"), std::string::npos);
     EXPECT_NE(screen.find("F10 - CANCEL"), std::string::npos);
-    EXPECT_NE(screen.find(std::string(24, ' ') + "enter file name :"), std::string::npos) << screen;
+    // The prompt says that the name ends at the first blank.
+    EXPECT_NE(screen.find(std::string(24, ' ') + "enter file name (one word) :"), std::string::npos) << screen;
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "my.cap"), 16896u);
 }
 

@@ -1,6 +1,7 @@
 // A save that cannot finish must keep the old file and say so; one that can keeps the file's
 // place and permissions.
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@ constexpr const char* kOld = "an older capture that must survive";
 
 class SaveFailureTest : public CaptureTest {
 protected:
+    // A tmpfs of its own at dir/name (root only), holding keep.cap with the old capture; false
+    // where none can be mounted.
+    bool mount_tmpfs(const fs::path& mount_point, const char* options) {
+        fs::create_directory(mount_point);
+        if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options) != 0) return false;
+        write_bytes(mount_point / "keep.cap", reinterpret_cast<const std::uint8_t*>(kOld), std::strlen(kOld));
+        return true;
+    }
     // Saves name, which must fail with message, taking exactly one key.
     void expect_reported_save(const std::string& name, const char* message) {
         console.screen().clear();
@@ -59,20 +68,33 @@ TEST_F(SaveFailureTest, WriteStoppedPartWayKeepsTheOldFile) {
 }
 
 TEST_F(SaveFailureTest, FullFileSystemKeepsTheOldFile) {
-    fs::path mount_point = dir.path() / "tiny";
-    fs::create_directory(mount_point);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-    {
-        std::FILE* f = std::fopen((mount_point / "keep.cap").c_str(), "wb");
-        std::fputs(kOld, f);
-        std::fclose(f);
-    }
+    const fs::path mount_point = dir.path() / "tiny";
+    if (!mount_tmpfs(mount_point, "size=16k")) GTEST_SKIP() << "cannot mount a tmpfs here";
     expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
     EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
     EXPECT_EQ(entries(mount_point), 1u);
     // A name that did not exist before the failed save does not exist after it either.
     expect_reported_save((mount_point / "new.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
     EXPECT_EQ(entries(mount_point), 1u);
+    ::umount(mount_point.c_str());
+}
+
+// A file system without a free inode takes no temporary: a save that would have replaced the
+// file fails and leaves it whole, and a new name is not created.
+TEST_F(SaveFailureTest, NoFreeInodeKeepsTheOldFileWhole) {
+    const fs::path mount_point = dir.path() / "no_inodes";
+    if (!mount_tmpfs(mount_point, "size=1m,nr_inodes=8")) GTEST_SKIP() << "cannot mount a tmpfs here";
+    for (int i = 0;; ++i) {
+        std::FILE* f = std::fopen((mount_point / ("filler" + std::to_string(i))).c_str(), "wb");
+        if (!f) break;
+        std::fclose(f);
+    }
+    const std::size_t before = entries(mount_point);
+    expect_reported_save((mount_point / "keep.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_EQ(contents(mount_point / "keep.cap"), kOld);
+    expect_reported_save((mount_point / "new.cap").string(), "CAN NOT WRITE FILE - PRESS ANY KEY");
+    EXPECT_FALSE(fs::exists(mount_point / "new.cap"));
+    EXPECT_EQ(entries(mount_point), before);
     ::umount(mount_point.c_str());
 }
 

@@ -1,8 +1,13 @@
 // What a save does to the name it is given: it succeeds where opening the name for writing
 // would, has the effect writing through it would have, and never waits on a pipe or terminal.
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,21 +264,107 @@ TEST_F(SaveTargetTest, TemporariesOfDeadSavesGoWithTheNextSave) {
     for (const auto& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
+// What a save of a new name left after a kill: nothing, or the whole capture, never a part.
+std::string left_by_new_save(const fs::path& file) {
+    if (!fs::exists(fs::symlink_status(file))) return "missing";
+    const auto bytes = read_bytes(file);
+    const bool whole = bytes.size() == 16896 && std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0x5A; });
+    return whole ? "whole" : "torn, " + std::to_string(bytes.size()) + " bytes";
+}
+
+// The probe's two ways to a new file: an unnamed temporary linked in, and (with /proc hidden,
+// root only) a named one; empty when that way cannot be taken here.
+std::string probe_mode(bool named) { return named ? " --without-proc" : ""; }
+bool mode_available(bool named, const fs::path& folder) {
+    if (!named) return true;
+    const std::string probe = std::string(JEX_SAVE_PROBE_PATH) + " --without-proc " + (folder / "try.cap").string() + " >/dev/null 2>&1";
+    const int status = std::system(probe.c_str());
+    fs::remove(folder / "try.cap");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // strace kills the saving process as it enters each step of the save.
 TEST_F(SaveTargetTest, AKillAtAnyStepKeepsTheOldFileAndLeavesNothingForGood) {
     if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
     const std::string probe = JEX_SAVE_PROBE_PATH;
+    auto killed_at = [&](const char* step, const std::string& args) {
+        const std::string traced = std::string("strace -qq -o /dev/null -e trace=") + step + " -e inject=" + step +
+                                   ":signal=KILL " + probe + args + " >/dev/null 2>&1";
+        const int status = std::system(traced.c_str());
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not killed";
+    };
     for (const char* step : {"fchown", "fchmod", "write", "fsync", "linkat", "/^rename"}) {
         SCOPED_TRACE(step);
         dir.write_file("keep.cap", kOld);
-        const std::string traced = std::string("strace -qq -o /dev/null -e trace=") + step + " -e inject=" + step +
-                                   ":signal=KILL " + probe + " keep.cap >/dev/null 2>&1";
-        const int status = std::system(traced.c_str());
-        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not killed";
+        killed_at(step, " keep.cap");
         EXPECT_EQ(contents(dir.path() / "keep.cap"), kOld);
         ASSERT_EQ(std::system((probe + " keep.cap").c_str()), 0);
         EXPECT_EQ(fs::file_size(dir.path() / "keep.cap"), 16896u);
         EXPECT_EQ(entries(dir.path()), 1u) << "a temporary outlived its save";
+    }
+    fs::remove(dir.path() / "keep.cap");
+    const fs::path fresh = dir.path() / "new.cap";
+    const std::vector<const char*> steps[] = {{"write", "fsync", "linkat"}, {"write", "fsync", "link", "unlink"}};
+    for (bool named : {false, true}) {
+        if (!mode_available(named, dir.path())) continue;
+        for (const char* step : steps[named]) {
+            SCOPED_TRACE(std::string(named ? "named temporary, " : "unnamed temporary, ") + step);
+            killed_at(step, probe_mode(named) + " " + fresh.string());
+            const std::string left = left_by_new_save(fresh);
+            EXPECT_TRUE(left == "missing" || left == "whole") << left;
+            ASSERT_EQ(std::system((probe + " " + fresh.string()).c_str()), 0);
+            EXPECT_EQ(left_by_new_save(fresh), "whole");
+            EXPECT_EQ(entries(dir.path()), 1u) << "a temporary outlived its save";
+            fs::remove(fresh);
+        }
+    }
+}
+
+pid_t start_probe(bool named, const fs::path& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char* path = JEX_SAVE_PROBE_PATH;
+        if (named)
+            ::execl(path, path, "--without-proc", name.c_str(), static_cast<char*>(nullptr));
+        else
+            ::execl(path, path, name.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// Kills at random moments, from before the save starts to after it has ended: a new name is
+// then missing or whole, never empty or cut short.
+TEST_F(SaveTargetTest, KilledSavesOfANewNameLeaveItMissingOrWhole) {
+    const fs::path fresh = dir.path() / "new.cap";
+    std::mt19937 random(29);
+    for (bool named : {false, true}) {
+        if (!mode_available(named, dir.path())) continue;
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        // How long a whole run of the probe takes here; the kills spread over one and a half.
+        std::vector<long> runs;
+        for (int i = 0; i < 9; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            ::waitpid(start_probe(named, fresh), nullptr, 0);
+            runs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+            fs::remove(fresh);
+        }
+        std::sort(runs.begin(), runs.end());
+        std::uniform_int_distribution<long> delay(0, runs[runs.size() / 2] * 3 / 2);
+        int missing = 0, whole = 0;
+        for (int i = 0; i < 500; ++i) {
+            const pid_t probe = start_probe(named, fresh);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            ::kill(probe, SIGKILL);
+            ::waitpid(probe, nullptr, 0);
+            const std::string left = left_by_new_save(fresh);
+            missing += left == "missing";
+            whole += left == "whole";
+            ASSERT_TRUE(left == "missing" || left == "whole") << "kill " << i << ": " << left;
+            for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+        }
+        EXPECT_GT(missing, 25) << "the kills came before the name appeared";
+        EXPECT_GT(whole, 25) << "and after";
     }
 }
 

@@ -64,8 +64,8 @@ TEST_F(ConsoleOps, EscClearsTheLineBeingTyped) {
     EXPECT_EQ(console.line(0), "right");
 }
 
-// A name keeps its bytes as typed; the screen shows one '?' for a character it cannot show, and
-// Backspace takes a whole character back.
+// A name keeps its bytes as typed; the screen shows a character beyond ASCII as the \xNN of its
+// bytes, and Backspace takes a whole character and its echo back.
 TEST_F(ConsoleOps, NameInputKeepsEveryByteAndEditsWholeCharacters) {
     const std::string utf8_name = "caf\xC3\xA9.cap";
     for (char c : utf8_name) console.push_key(static_cast<std::uint8_t>(c) >= 0x80 ? static_cast<std::uint8_t>(c) : key::from_char(c));
@@ -73,7 +73,7 @@ TEST_F(ConsoleOps, NameInputKeepsEveryByteAndEditsWholeCharacters) {
     char name[128];
     EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
     EXPECT_EQ(std::string(name), utf8_name);
-    EXPECT_EQ(console.line(0), "caf?.cap");
+    EXPECT_EQ(console.line(0), "caf\\xc3\\xa9.cap");
 
     console.screen().clear();
     console.type("ab");
@@ -82,6 +82,13 @@ TEST_F(ConsoleOps, NameInputKeepsEveryByteAndEditsWholeCharacters) {
     EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
     EXPECT_STREQ(name, "abc");
     EXPECT_EQ(console.line(0), "abc");
+
+    console.screen().clear();
+    console.push_keys({0x00C3, 0x00BC, key::Backspace, key::Backspace}); // more Backspace than typed
+    console.type("x\n");
+    EXPECT_EQ(read_input_name(name, sizeof name), NameInput::entered);
+    EXPECT_STREQ(name, "x");
+    EXPECT_EQ(console.line(0), "x");
 }
 
 TEST_F(ConsoleOps, NameInputGivesUpOnEscOnAnEmptyLineAndRefusesWhatItCannotHold) {

@@ -68,29 +68,33 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     // Marker at the trigger, cursor one sample on: the second readout line.
     term.type("M");
     term.key(VTERM_KEY_RIGHT);
-    expect_row(term, 3, "cursor - marker  +1 clocks  +50.00 ns  20.00 MHz");
+    expect_row(term, 1, "cursor - marker  +1 clocks  +50.00 ns  20.00 MHz");
 
-    // Down, Down, Up: channel 0. The ramp i / 2 changes every channel at 4096; before that
-    // channel 0 changes at 4094 (channel 1 at 4092).
+    // Down, Up: channel 1, then channel 0. The ramp i / 2 changes every channel at 4096; before
+    // that channel 0 changes at 4094 (channel 1 at 4092).
     term.key(VTERM_KEY_DOWN);
-    term.key(VTERM_KEY_DOWN);
+    expect_row(term, 3, "D1  high 200.0 ns  low 200.0 ns  period 400.0 ns  2.500 MHz  duty 50.0 %");
     term.key(VTERM_KEY_UP);
     term.type("]");
     expect_row(term, 2, "+2     +0.100     0800   0000 1000 0000 0000");
     term.type("[");
     expect_row(term, 2, "+0     +0.000     07ff   0000 0111 1111 1111");
 
-    // A search for bit 0 set finds the cursor's own sample; N and B step on from there.
+    // A search for bit 0 set finds the cursor's own sample, where bit 0 has just become set
+    // (it is set on 4094, 4095, 4098, 4099, ...). N and B go to where it becomes set again, F
+    // and R to every sample that has it.
     term.type("S" + std::string(15, 'X') + "1");
     term.key(VTERM_KEY_ENTER);
     term.type("F");
     expect_row(term, 0, kTitle);
     term.type("N");
-    expect_row(term, 2, "+1     +0.050     07ff   0000 0111 1111 1111");
-    term.type("n");
     expect_row(term, 2, "+4     +0.200     0801   0000 1000 0000 0001");
-    term.type("B");
-    expect_row(term, 2, "+1     +0.050     07ff   0000 0111 1111 1111");
+    term.type("f");
+    expect_row(term, 2, "+5     +0.250     0801   0000 1000 0000 0001");
+    term.type("R");
+    expect_row(term, 2, "+4     +0.200     0801   0000 1000 0000 0001");
+    term.type("b");
+    expect_row(term, 2, "+0     +0.000     07ff   0000 0111 1111 1111");
 
     term.function_key(1);
     expect_row(term, 1, "JEX LOGIC ANALYZER - TIMING KEYS");
@@ -99,16 +103,16 @@ TEST_F(AddedKeysE2eTest, ZoomMarkerEdgesFindAgainAndHelpInBothViews) {
     term.key(VTERM_KEY_ESCAPE);
     expect_menu(term);
 
-    // The listing: N from row 13 (clock 0) finds clock +1; the marker's row carries an M.
+    // The listing: N from row 13 (clock 0) finds clock +4; the marker's row carries an M.
     term.function_key(5);
     ASSERT_TRUE(term.wait_for_row(0, "CLOCK      TIME      DATA")) << term.text();
     term.type("N");
-    ASSERT_TRUE(term.wait_for_row(13, ">  +1     +0.050     07ff   0000 0111 1111 1111")) << term.text();
-    EXPECT_EQ(term.row(12), "M  +0     +0.000     07ff   0000 0111 1111 1111");
+    ASSERT_TRUE(term.wait_for_row(13, ">  +4     +0.200     0801   0000 1000 0000 0001")) << term.text();
+    EXPECT_EQ(term.row(9), "M  +0     +0.000     07ff   0000 0111 1111 1111");
     term.function_key(1);
     ASSERT_TRUE(term.wait_for_text("STATE LISTING KEYS")) << term.text();
     term.type("x");
-    ASSERT_TRUE(term.wait_for_row(13, ">  +1     +0.050     07ff   0000 0111 1111 1111")) << term.text();
+    ASSERT_TRUE(term.wait_for_row(13, ">  +4     +0.200     0801   0000 1000 0000 0001")) << term.text();
     term.type("B"); // back to clock 0, the marker's row: the find's mark wins there
     ASSERT_TRUE(term.wait_for_row(13, ">  +0     +0.000     07ff   0000 0111 1111 1111")) << term.text();
     term.key(VTERM_KEY_ESCAPE);

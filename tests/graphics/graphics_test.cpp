@@ -127,6 +127,19 @@ TEST_F(GraphicsTest, EmptyBarErasesCornersIncludedAndForgetsTextsItOverlaps) {
     EXPECT_EQ(surface().texts()[0].text, "keep");
 }
 
+// A bar forgets a text only where it covers the text's lit rows: a line of capitals keeps its
+// record when the line under it starts on its dark eighth row, a text with descenders does not.
+TEST_F(GraphicsTest, ABarOnTheDarkRowUnderCapitalsKeepsTheirText) {
+    outtextxy(100, 100, "AB 12");
+    outtextxy(300, 100, "gy");
+    setfillstyle(kEmptyFill, 0);
+    bar(0, 107, 639, 114);
+    ASSERT_EQ(surface().texts().size(), 1u);
+    EXPECT_EQ(surface().texts()[0].text, "AB 12");
+    bar(0, 106, 639, 106);
+    EXPECT_TRUE(surface().texts().empty());
+}
+
 TEST_F(GraphicsTest, TextIsMeasuredDrawnInsideItsBoxAndRecorded) {
     EXPECT_EQ(textwidth("JEX LOGIC"), 72);
     EXPECT_EQ(textheight("x"), 8);

@@ -16,7 +16,7 @@ namespace {
 using HardwareBusTest = testing::ConsoleTest;
 
 TEST_F(HardwareBusTest, RefusedAccessIsReportedAndReadsFloat) {
-    if (hardware::open_board_ports(board_ports) != nullptr)
+    if (hardware::open_board_ports(board_ports, true).bus != nullptr)
         GTEST_SKIP() << "this machine grants port access; nothing was touched";
     EXPECT_EQ(console.line(0), "") << "the bus itself says nothing";
 

@@ -121,6 +121,8 @@ TEST_F(DecodeColumnTest, ErrorsAreShownAndTheListingStaysAsItWas) {
         {"uart:rx=D4:bits=9", 5, "DECODER ERROR: uart has no option 'bits' - press any key"},
         {"i2c:scl=D16:sda=D9", 5, "DECODER ERROR: 'D16' is no channel (D0..D15) - press any key"},
         {"uart:rx=D4", 1, "DECODER ERROR: uart needs a sample rate: the clock is external - press any key"},
+        // A stack whose upper decoder cannot read what the one below puts out.
+        {"i2c:scl=D8:sda=D9,uart", 5, "DECODER ERROR: uart cannot stack on i2c: no matching in-/output - press any key"},
     };
     for (const auto& c : cases) {
         state.clock_code = c.clock_code;

@@ -11,43 +11,15 @@ namespace {
 
 using analyzer::state;
 
-struct Page {
-    int top;          // index on the first row
-    int marked;       // index of the row with '>' in column 1, -1 for none
-    std::string text; // the whole screen
-};
-
 // Bit 0 is set at 100, 4090, 4100, 4110 and 8191 only.
-class ListingFindAgainTest : public ListingTest {
+class ListingFindAgainTest : public ListingPagesTest {
 protected:
     void SetUp() override {
-        ListingTest::SetUp();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        analyzer::clear_marker();
+        ListingPagesTest::SetUp();
         fill_samples(0x0000);
         for (int i : {100, 4090, 4100, 4110, 8191}) state.samples[static_cast<std::size_t>(i)] = 0x0001;
-        console.on_read = [this](const screen::ScriptBackend& b) {
-            if (b.line(0).rfind("CLOCK", 0) != 0) return;
-            Page p{index_of(b.line(1)), -1, b.text()};
-            for (int row = 1; row <= 24; ++row)
-                if (b.line(row).rfind(">", 0) == 0) p.marked = p.top + row - 1;
-            pages.push_back(p);
-        };
     }
-    void TearDown() override {
-        analyzer::clear_marker();
-        analyzer::last_search = {false, 0xFFFF, 0xFFFF};
-        ListingTest::TearDown();
-    }
-    // The index of a row without a mark (the marks stand on row 13 here, never on row 1).
-    static int index_of(const std::string& line) { return std::stoi(line.substr(0, 5)) + analyzer::kTriggerIndex; }
     void search_bit0(char opener, char direction) { push_search(std::string(1, opener) + std::string(15, 'X') + "1", direction); }
-    void run() {
-        console.push_key(key::Esc);
-        analyzer::show_state_listing();
-        EXPECT_EQ(console.keys_left(), 0u);
-    }
-    std::vector<Page> pages;
 };
 
 TEST_F(ListingFindAgainTest, NAndBStepThroughEveryMatchFromTheMarkedRow) {
@@ -76,17 +48,23 @@ TEST_F(ListingFindAgainTest, NAndBStepThroughEveryMatchFromTheMarkedRow) {
     EXPECT_NE(console.text().find("CLOCK"), std::string::npos);
 }
 
-TEST_F(ListingFindAgainTest, SearchAloneMarksNothingAndAPageKeyStartsTheNextFindFromTheThirteenthRow) {
+// S marks the row it found like N and B do; a search that finds nothing marks no row.
+TEST_F(ListingFindAgainTest, SearchMarksTheRowItFoundAndAPageKeyStartsTheNextFindFromTheThirteenthRow) {
     search_bit0('S', 'F');
     console.push_key(key::Home);
     console.type("N");
+    push_search("S" + std::string(14, 'X') + "11", 'F'); // bits 0 and 1 together: nowhere
+    console.type(" ");                                    // NOT FOUND, then any key
     run();
-    ASSERT_EQ(pages.size(), 4u);
+    ASSERT_EQ(pages.size(), 5u);
     EXPECT_EQ(pages[1].top, 4088);
-    EXPECT_EQ(pages[1].marked, -1);  // S is the search as always: no mark
+    EXPECT_EQ(pages[1].marked, 4100);
     EXPECT_EQ(pages[2].top, 1);
-    EXPECT_EQ(pages[3].top, 88);     // from row 13 of the Home page (index 13): 100
+    EXPECT_EQ(pages[2].marked, -1); // a page key drops the mark
+    EXPECT_EQ(pages[3].top, 88);    // from row 13 of the Home page (index 13): 100
     EXPECT_EQ(pages[3].marked, 100);
+    EXPECT_EQ(pages[4].top, 88);
+    EXPECT_EQ(pages[4].marked, -1);
 }
 
 TEST_F(ListingFindAgainTest, MarkedRowsKeepTheRestOfTheirText) {

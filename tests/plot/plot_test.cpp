@@ -94,6 +94,40 @@ TEST(TimeAxis, RoundStepsInTheUnitThatSuitsTheSpan) {
     }
 }
 
+// With the external clock the axis counts clocks: clock 0 reads "0", never "-0", and the word
+// "clocks" keeps a gap to the first tick label wherever the plot starts.
+TEST(Render, ClockAxisLabelsStandApartFromTheirUnit) {
+    static const auto samples = buffer_with_pulse(100, 0);
+    for (int first : {4094, 4000, 3994, 0}) {
+        PlotRequest r = request_for(samples, {0, 1}, 800);
+        r.first = first;
+        r.last = first + 400;
+        r.period_us = 0.0;
+        std::string svg, error; // render() also hands the font caches back at exit, for leak checkers
+        ASSERT_TRUE(render(r, Format::svg, svg, error)) << error;
+        Layout layout = make_layout(r);
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
+        Canvas canvas{cairo_create(image), {}};
+        fit_label_column(canvas.cr, r, layout);
+        draw_plot(canvas, r, layout);
+        std::vector<std::pair<double, double>> spans; // of the texts on the axis's label line
+        double clocks_right = -1.0;
+        for (const TextItem& t : canvas.texts) {
+            if (t.y < layout.rows_bottom) continue;
+            EXPECT_NE(t.text, "-0") << first;
+            const double right = t.x + text_width(canvas.cr, t.text, t.size, t.bold);
+            if (t.text == "clocks") clocks_right = right;
+            spans.push_back({t.x, right});
+        }
+        ASSERT_GE(clocks_right, 0.0) << first;
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i)
+            EXPECT_GE(spans[i].first, spans[i - 1].second + 3.0) << "first " << first << ", text " << i;
+        cairo_destroy(canvas.cr);
+        cairo_surface_destroy(image);
+    }
+}
+
 TEST(Render, RefusesWhatCannotBeDrawn) {
     static const auto samples = buffer_with_pulse(100, 0);
     std::vector<PlotRequest> bad;

@@ -1,7 +1,11 @@
-// The rights of a hardware install, seen by the kernel (/proc/PID/status, read by the trap): every
-// file opened with the user's own rights, the raised right back for the port request alone, and
-// nothing left in any capability set once start-up is over, granted or refused. Needs root, to
-// start the program as a set-user-ID install would run and to give a copy a file capability.
+// The rights of a hardware install, seen by the kernel (/proc/PID/status, read by the trap): the
+// configuration and the ports list opened with the user's own rights, the raised right back for
+// the port request alone, every other file opened once every right is gone, and nothing left in
+// any capability set once start-up is over, granted or refused. Needs root, to start the program
+// as a set-user-ID install would run, to give a copy a file capability and to show it a ports
+// list.
+#include <algorithm>
+
 #include <sys/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +67,10 @@ protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
         chmod(scratch.path().c_str(), 0755);
+        scratch.write_file("ports", "390 1\n");
+        chmod(list().c_str(), 0644);
     }
+    std::string list() const { return (scratch.path() / "ports").string(); }
     jex::testing::ScratchDir scratch;
     RunDir run{scratch.path()};
 };
@@ -89,8 +96,10 @@ TEST_F(PortTrapPrivileges, RootKeepsNoCapabilityGrantedOrRefused) {
 
 // A set-user-ID root install started by an ordinary user: JEXLOGIC.CFG is opened as that user, so
 // a link to a file only root may read gives the notice and the defaults, while the user's own
-// file is read. Root comes back for the port request only.
+// file is read. Root comes back for the port request only; the terminal description and
+// everything after it are opened with every id the user's.
 TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
+    if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
     scratch.write_file("secret", "390\n1\n12.5\n16\n");
     chmod((scratch.path() / "secret").c_str(), 0600);
     struct Case {
@@ -108,16 +117,25 @@ TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
             std::filesystem::create_symlink(scratch.path() / "secret", scratch.path() / "JEXLOGIC.CFG");
         else
             scratch.write_file("JEXLOGIC.CFG", "390\n1\n12.5\n16\n");
-        auto options = trapped(JEX_ANALYZER_HW_PATH, run, {"--set-user-id-from", kUser, "--config", (scratch.path() / "secret").string()});
+        auto options = trapped(JEX_ANALYZER_HW_PATH, run,
+                               {"--set-user-id-from", kUser, "--config", (scratch.path() / "secret").string(), "--ports-list", list()});
         EXPECT_TRUE(clock_row_at_start(options, run).ends_with(c.clock_row));
 
-        std::string user_only = std::string(kUser) + " " + kUser + " 0 " + kUser;
+        const std::string aside = std::string("uid ") + kUser + " " + kUser + " 0 " + kUser + " capeff " + kNoCapabilities;
+        const std::string dropped = std::string("uid ") + kUser + " " + kUser + " " + kUser + " " + kUser + " capeff " + kNoCapabilities;
         std::vector<std::string> config_opens = events(run, "open JEXLOGIC.CFG ");
-        EXPECT_EQ(config_opens, std::vector<std::string>{"uid " + user_only + " capeff " + kNoCapabilities});
+        EXPECT_EQ(config_opens, std::vector<std::string>{aside});
+        // Before the drop only the configuration and the ports list, folder by folder.
+        const std::vector<std::string> before_drop = {"JEXLOGIC.CFG", "/", "etc", "jexlogic", "ports"};
+        bool terminfo_read = false;
         for (const auto& open : events(run, "open "))
             if (opened_by_the_program(open)) {
-                EXPECT_NE(open.find("uid " + user_only), std::string::npos) << open;
+                const std::string path = open.substr(0, open.find(" uid "));
+                const bool early = std::find(before_drop.begin(), before_drop.end(), path) != before_drop.end();
+                EXPECT_TRUE(open.ends_with(early ? aside : dropped)) << open;
+                terminfo_read = terminfo_read || path.find("terminfo") != std::string::npos;
             }
+        EXPECT_TRUE(terminfo_read);
         EXPECT_EQ(first(events(run, "request Uid ")), std::string(kUser) + " 0 0 0");
         EXPECT_EQ(first(events(run, "request CapEff ")), kSysRawio);
         expect_nothing_left(run, "started", kUser, true);
@@ -128,6 +146,7 @@ TEST_F(PortTrapPrivileges, SetUserIdInstallOpensFilesAsTheUser) {
 // force as the program starts, off while files are opened, on for the request, gone afterwards.
 // The bounding set stays: shrinking it takes CAP_SETPCAP, which such an install does not have.
 TEST_F(PortTrapPrivileges, FileCapabilityIsEffectiveForThePortRequestOnly) {
+    if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
     std::filesystem::path copy = scratch.path() / "analyzer";
     std::filesystem::copy_file(JEX_ANALYZER_HW_PATH, copy);
     chmod(copy.c_str(), 0755);
@@ -137,7 +156,8 @@ TEST_F(PortTrapPrivileges, FileCapabilityIsEffectiveForThePortRequestOnly) {
     if (set != 0) GTEST_SKIP() << "no file capabilities on " << scratch.path();
     scratch.write_file("JEXLOGIC.CFG", "390\n1\n40.0\n16\n");
 
-    EXPECT_TRUE(clock_row_at_start(trapped(copy.string(), run, {"--user", kUser}), run).ends_with("clock  20.00 Mhz  0.050 uSec"));
+    EXPECT_TRUE(clock_row_at_start(trapped(copy.string(), run, {"--user", kUser, "--ports-list", list()}), run)
+                    .ends_with("clock  20.00 Mhz  0.050 uSec"));
     std::vector<std::string> opens = events(run, "open ");
     ASSERT_FALSE(opens.empty());
     EXPECT_TRUE(opens.front().ends_with(std::string("capeff ") + kSysRawio)) << "in force at exec: " << opens.front();

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/porttrap/port_trap.h"
+
 namespace jex::porttrap_test {
 
 e2e::LaunchOptions trapped(const std::string& program, const RunDir& run, const std::vector<std::string>& trap_args) {
@@ -47,6 +49,13 @@ std::vector<std::string> events(const RunDir& run, const std::string& prefix) {
 
 bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth) {
     return term.wait_until([&] { return e2e::occurrences(term.raw_output(), "ACQUISITION COMPLETE") >= nth; }, kTrappedTimeout);
+}
+
+bool ports_list_can_be_shown() {
+    porttrap::TrapOptions options;
+    options.argv = {"/bin/true"};
+    options.ports_list = "/nonexistent/ports";
+    return porttrap::run_trapped(options).status == 0;
 }
 
 bool analyzer_menu_shown(const e2e::TerminalSession& term) {

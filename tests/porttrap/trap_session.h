@@ -33,6 +33,10 @@ std::vector<std::string> events(const RunDir& run, const std::string& prefix);
 // earlier would be taken by its Esc check). Needs LaunchOptions::capture_raw.
 bool wait_for_acquisition(e2e::TerminalSession& term, std::size_t nth);
 
+// Whether the trap can show a program a ports list here (a mount namespace with /etc
+// overlaid: root, and a kernel that has both).
+bool ports_list_can_be_shown();
+
 // Each program's main menu, whole on the screen.
 bool analyzer_menu_shown(const e2e::TerminalSession& term);
 bool diagnostics_menu_shown(const e2e::TerminalSession& term);

@@ -39,18 +39,18 @@ TEST_F(TimingEdgesTest, BracketsStepThroughEveryChangeAndStopAtTheEndsOfTheValid
         {1000, 4200, keys_of("]][["), {4100, 4100, 4100, 4100}, {3939, 3939, 3939, 3939}},
         // Opens with the cursor on 5155; the change at 5000 would need 4999, outside the range.
         {5000, 8190, keys_of("]][["), {8000, 8000, 5001, 5001}, {7845, 7845, 5000, 5000}},
-        {8191, 8190, keys_of("][]"), {8037, 8037, 8037}, {7882, 7882, 7882}},  // an empty range: nothing moves
+        {8191, 8190, keys_of("][]"), {8191, 8191, 8191}, {7882, 7882, 7882}},  // an empty range: nothing moves
     };
     for (const Case& c : cases) {
         state.first_valid = c.first_valid;
         state.last_valid = c.last_valid;
-        run(repeat(key::Down, 4) + c.keys);
-        EXPECT_EQ(frames[4].view.channel, 3);
+        run(repeat(key::Down, 3) + c.keys);
+        EXPECT_EQ(frames[3].view.channel, 3);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            const analyzer::TimingView& v = frames[5 + i].view;
+            const analyzer::TimingView& v = frames[4 + i].view;
             EXPECT_EQ(v.cursor_index, c.cursors[i]) << c.first_valid << ".." << c.last_valid << " key " << i;
             EXPECT_EQ(v.window_start, c.windows[i]) << c.first_valid << ".." << c.last_valid << " key " << i;
-            EXPECT_TRUE(label_highlighted(frames[5 + i].picture, 3)) << "the highlight outlives a redraw";
+            EXPECT_TRUE(label_highlighted(frames[4 + i].picture, 3)) << "the highlight outlives a redraw";
         }
     }
 }
@@ -65,9 +65,23 @@ TEST_F(TimingEdgesTest, UpAndDownChooseAChannelWithinTheChannelsFitted) {
     EXPECT_EQ(last().view.channel, 0);
     for (int n = 0; n < 8; ++n) EXPECT_EQ(label_highlighted(frames[2].picture, n), n == 1) << n;
     for (int n = 0; n < 8; ++n) EXPECT_EQ(label_highlighted(frames[11].picture, n), n == 7) << n;
-    // Only the label box changes: nothing right of x 18.
-    for (int y = 0; y < 200; ++y)
+    // Only the label box changes, and the channel line appears: nothing else right of x 18.
+    for (int y = 0; y < 200; ++y) {
+        if (y >= 30 && y < 38) continue;
         for (int x = 19; x < 640; ++x) ASSERT_EQ(frames[2].picture.pixel(x, y), frames[0].picture.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(text_or_empty(frames[0].picture, 30), "");
+    EXPECT_EQ(text_or_empty(frames[2].picture, 30).substr(0, 4), "D1  ");
+}
+
+// Before a channel is chosen the edge keys work on channel 0, so Down goes on from there: the
+// first Down chooses channel 1 and Down five times channel 5.
+TEST_F(TimingEdgesTest, DownBeforeAnyChoiceGoesOnFromChannelZero) {
+    run(repeat(key::Down, 5));
+    EXPECT_EQ(frames[1].view.channel, 1);
+    EXPECT_EQ(last().view.channel, 5);
+    EXPECT_TRUE(label_highlighted(last().picture, 5));
+    EXPECT_FALSE(label_highlighted(last().picture, 4));
 }
 
 TEST_F(TimingEdgesTest, BracketWithNoChannelChosenTakesChannelZero) {

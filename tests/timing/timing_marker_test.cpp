@@ -70,23 +70,38 @@ TEST_F(TimingMarkerTest, TimesAndFrequenciesKeepFourSignificantDigitsAcrossUnits
 
 // Against the same frame without a marker, the marker's column differs on every other pair
 // of rows from y 40 down (a dashed line; the cursor's is solid), plus the second readout line.
-TEST_F(TimingMarkerTest, MarkerIsADashedLineApartFromTheCursorAndMAgainRemovesIt) {
+TEST_F(TimingMarkerTest, MarkerIsADashedLineApartFromTheCursorAndMOnItRemovesIt) {
     run(repeat(key::Right, 10));
+    const Surface opening = frames[0].picture;
     const Surface without = last().picture;
-    run(keys_of("M") + repeat(key::Right, 10) + keys_of("M"));
+    run(keys_of("M") + repeat(key::Right, 10) + repeat(key::Left, 10) + keys_of("M"));
     const Surface& with = frames[11].picture;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
             const bool dash = x == 330 && y >= 40 && (y - 40) % 4 < 2;
-            const bool readout_line = y >= 30 && y < 38;
+            const bool readout_line = y >= 13 && y < 20;
             if (readout_line) continue;
             ASSERT_EQ(with.pixel(x, y), without.pixel(x, y) != dash) << x << "," << y;
         }
     }
-    EXPECT_FALSE(text_or_empty(with, 30).empty());
-    EXPECT_EQ(last().picture.bits(), without.bits()) << "M again removes line and readout";
-    EXPECT_EQ(text_or_empty(last().picture, 30), "");
+    EXPECT_FALSE(text_or_empty(with, 13).empty());
+    EXPECT_EQ(last().picture.bits(), opening.bits()) << "M on the marker removes line and readout";
+    EXPECT_EQ(text_or_empty(last().picture, 13), "");
     EXPECT_FALSE(analyzer::sample_marker.set);
+}
+
+// M away from the marker moves it to the cursor; M on the marker itself removes it.
+TEST_F(TimingMarkerTest, MAwayFromTheMarkerMovesItToTheCursorAndMOnItRemovesIt) {
+    run(keys_of("M") + repeat(key::Right, 5) + keys_of("MM"));
+    // A dashed column: lit at y 40 and dark at 42, or the other way where the cursor crosses it.
+    auto dashed_at = [](const Surface& s, int x) { return s.pixel(x, 40) != s.pixel(x, 42); };
+    const Surface& moved = frames[7].picture; // after the second M, the cursor 5 samples on
+    EXPECT_FALSE(dashed_at(moved, 330)) << "no marker left at the trigger";
+    EXPECT_TRUE(dashed_at(moved, 340));
+    EXPECT_EQ(text_or_empty(moved, 13), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
+    EXPECT_FALSE(dashed_at(last().picture, 340));
+    EXPECT_EQ(text_or_empty(last().picture, 13), "");
+    EXPECT_FALSE(analyzer::sample_marker.set) << "the third M, on the marker, removed it";
 }
 
 TEST_F(TimingMarkerTest, MarkerStaysForTheNextVisitShowsInTheListingAndGoesWithALoadedCapture) {
@@ -95,7 +110,7 @@ TEST_F(TimingMarkerTest, MarkerStaysForTheNextVisitShowsInTheListingAndGoesWithA
     ASSERT_TRUE(analyzer::sample_marker.set);
     EXPECT_EQ(analyzer::sample_marker.index, 4094);
     run({});
-    EXPECT_EQ(text_or_empty(last().picture, 30), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
+    EXPECT_EQ(text_or_empty(last().picture, 13), "cursor - marker  +0 clocks  +0.000 ns  --- Hz");
 
     // The listing opens on 4082..4105: the marker's row is the 13th, line 13 under the header.
     console.push_key(key::Esc);

@@ -77,7 +77,7 @@ TEST_F(TimingPictureTest, PngHoldsTheSurfacePixelForPixelWithRowsDoubled) {
             ASSERT_EQ(png.rgb(x, y), on ? 0xFFFFFFu : 0u) << x << "," << y;
         }
     EXPECT_GT(lit, 1000);
-    EXPECT_NE(frames.at(3).text_screen.find("enter file name :"), std::string::npos); // the prompt, as the file menu asks
+    EXPECT_NE(frames.at(3).text_screen.find("enter file name (one word) :"), std::string::npos); // the prompt, as the file menu asks
     EXPECT_TRUE(after().graphics);
     EXPECT_EQ(after().picture.bits(), s.bits());
 }

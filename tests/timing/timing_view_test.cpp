@@ -353,7 +353,7 @@ TEST_F(TimingViewTest, HostileBoundsNeverLeadOutsideTheBuffer) {
     state.last_valid = 8190;
     run({});
     EXPECT_EQ(position(last().picture).window, 7882);
-    EXPECT_EQ(position(last().picture).cursor, 8037);
+    EXPECT_EQ(position(last().picture).cursor, 8191); // never before first_valid
 }
 
 } // namespace

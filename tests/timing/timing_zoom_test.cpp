@@ -155,6 +155,31 @@ TEST_F(TimingZoomTest, ViewKeysKeepTheirMeaningAtOtherScales) {
     }
 }
 
+// Zoomed out far enough, the window starts before first_valid (it stays inside the buffer): the
+// samples before first_valid are no capture, so no level is drawn for them and the cursor never
+// stands on them.
+TEST_F(TimingZoomTest, ZoomedOutSamplesBeforeTheValidRangeAreNeitherDrawnNorRead) {
+    state.samples.fill(0x0000);
+    state.first_valid = 4089;
+    state.last_valid = 8190;
+    run(keys_of("----") + std::vector<KeyCode>{key::Home} + repeat(key::Left, 40) + keys_of("-") + repeat(key::Left, 40) +
+        std::vector<KeyCode>{key::PgUp, key::Center} + repeat(key::Left, 400));
+    bool started_before = false;
+    for (const TimingFrame& f : frames) {
+        ASSERT_GE(f.view.cursor_index, 4089) << "scale " << f.view.scale;
+        EXPECT_GE(std::stoi(text_or_empty(f.picture, 20).substr(0, 5)), -5);
+        const analyzer::TimingScale scale = analyzer::timing_scale(f.view.scale);
+        started_before |= f.view.window_start < 4089;
+        for (int x = 20; x < 640; ++x) {
+            const int last = f.view.window_start + (scale.samples == 1 ? (x - 20) / scale.pixels : (x - 20) * scale.samples + scale.samples - 1);
+            if (last >= 4089) break;
+            for (int n = 0; n < 16; ++n)
+                ASSERT_FALSE(f.picture.pixel(x, 10 * n + 47)) << "scale " << f.view.scale << " x " << x << " channel " << n;
+        }
+    }
+    EXPECT_TRUE(started_before);
+}
+
 TEST_F(TimingZoomTest, HostileBoundsStayInsideTheBufferAtEveryScaleWithTheAddedKeys) {
     struct Case {
         std::int16_t first_valid, last_valid;

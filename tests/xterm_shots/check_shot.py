@@ -6,6 +6,12 @@
                                    title and readout bands lit, uniform line widths; drawn at
                                    SCALE times 640x400 (within 2 %) when given
   check_shot.py SHOT.pgm text      no picture left: no long lit runs, some text lit
+  check_shot.py expect sixel|kitty TTY [OUTER_TTY]
+                                   prints the scale the program should draw at for the size of
+                                   the terminal on TTY, as TIOCGWINSZ tells it (the program's
+                                   own measure); where TTY reports no pixels (inside tmux) the
+                                   cell size comes from OUTER_TTY. xterm's sixel limit is its
+                                   default, 1000x1000.
 
 The view's frame, in surface pixels: lit from x 4 (the labels) to x 637 (the last sample) and
 from y 5 (the title) to y 199 (the cursor's foot); the screen doubles the rows.
@@ -68,7 +74,8 @@ def check_picture(width, height, rows, scale=None):
     x0, y0, x1, y1 = box
     sx = (x1 - x0 + 1) / (RIGHT - LEFT + 1)
     sy = (y1 - y0 + 1) / (2 * (BOTTOM - TOP + 1))
-    print(f"  window {width}x{height}, picture lit from ({x0},{y0}) to ({x1},{y1}), scale {sx:.3f} x {sy:.3f}")
+    wanted = f", expected {float(scale):.3f}" if scale is not None else ""
+    print(f"  window {width}x{height}, picture lit from ({x0},{y0}) to ({x1},{y1}), scale {sx:.3f} x {sy:.3f}{wanted}")
     if abs(sx / sy - 1) > 0.02:
         problems.append(f"aspect off by {100 * (sx / sy - 1):.1f} % (cut off, or stretched)")
     if scale is not None and abs(sy / float(scale) - 1) > 0.02:
@@ -119,7 +126,61 @@ def check_text(width, height, rows):  # noqa: the same call shape as check_pictu
     return problems
 
 
+def winsize(tty):
+    import fcntl
+    import struct
+    import termios
+    with open(tty, "rb", buffering=0) as f:
+        rows, cols, xpixel, ypixel = struct.unpack("HHHH", fcntl.ioctl(f, termios.TIOCGWINSZ, b"\0" * 8))
+    return cols, rows, xpixel, ypixel
+
+
+PICTURE_W, PICTURE_H, SMALLEST_W = 640, 400, 320
+
+
+def resampled(width, height):
+    w = min(width, height * PICTURE_W // PICTURE_H)
+    return w if w >= SMALLEST_W else 0
+
+
+def fit_sixel(cols, rows, cw, ch, limit_w=1000, limit_h=1000):
+    """The picture's width, as the sixel presenter fits it: the text area less its last row."""
+    width, height = min(cw * cols, limit_w), min(ch * max(rows - 1, 1), limit_h)
+    scale = min(width // PICTURE_W, height // PICTURE_H)
+    largest = resampled(width, height)
+    if scale < 1 or 5 * PICTURE_W * scale < 4 * largest:
+        return largest
+    return PICTURE_W * scale
+
+
+def fit_kitty(cols, rows, cw, ch):
+    """The picture's width, as the kitty presenter fits it: whole cells holding a whole scale."""
+    def whole_cells(least, most, cell, multiple):
+        return next((n for n in range(least, most + 1) if n * cell % multiple == 0), 0)
+    width, height = cw * cols, ch * rows
+    for scale in range(min(width // PICTURE_W, height // PICTURE_H), 0, -1):
+        columns = whole_cells(-(-PICTURE_W * scale // cw), cols, cw, scale)
+        lines = whole_cells(-(-PICTURE_H * scale // ch), rows, ch, 2 * scale)
+        if columns and lines:
+            return PICTURE_W * scale
+    return resampled(width, height)
+
+
+def expect(presenter, tty, outer=None):
+    cols, rows, xpixel, ypixel = winsize(tty)
+    if not (xpixel and ypixel) and outer:
+        ocols, orows, oxpixel, oypixel = winsize(outer)
+        cw, ch = (oxpixel // ocols, oypixel // orows) if ocols and orows else (0, 0)
+    else:
+        cw, ch = (xpixel // cols, ypixel // rows) if cols and rows else (0, 0)
+    width = (fit_sixel if presenter == "sixel" else fit_kitty)(cols, rows, cw, ch) if cw and ch else 0
+    print(f"{width / PICTURE_W:.4f}")  # 0 when no picture fits: the check then fails
+    return 0
+
+
 def main():
+    if sys.argv[1] == "expect":
+        return expect(*sys.argv[2:])
     width, height, rows = read_pgm(sys.argv[1])
     problems = {"picture": check_picture, "text": check_text}[sys.argv[2]](width, height, rows, *sys.argv[3:])
     for p in problems:

@@ -11,7 +11,8 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 printf '390\n1\n40\n16\n' > "$work/JEXLOGIC.CFG"
 
-number=$((90 + RANDOM % 400))
+# A display of our own: SHOTS_DISPLAY, else a free one picked at random.
+number=${SHOTS_DISPLAY:-$((90 + RANDOM % 400))}
 while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 Xvfb ":$number" -screen 0 1920x1280x24 -nolisten tcp >/dev/null 2>&1 &
 export DISPLAY=":$number"
@@ -23,12 +24,23 @@ shot() { # name window-id
     convert "xwd:$work/$1.xwd" "$out/$1.png"
     convert "xwd:$work/$1.xwd" -colorspace gray "$out/$1.pgm"
 }
+# The program under test runs through this, which notes its terminal first: the scale a
+# picture must have comes from that terminal's size as the program itself measures it.
+printf '#!/bin/sh\ntty > "$1"\nshift\nexec "$@"\n' > "$work/note-tty.sh"
+# The scale the picture of the terminal run NAME must have now.
+expected_scale() { # name
+    local outer=()
+    [ -e "$work/$1.outer.tty" ] && outer=("$(cat "$work/$1.outer.tty")")
+    python3 "$here/check_shot.py" expect "$PRESENTER" "$(cat "$work/$1.tty")" "${outer[@]}"
+}
 # A screenshot and its check, taken again a few times while the terminal may still be drawing.
-capture() { # name window-id expectation [scale]
-    local report
+capture() { # name window-id expectation [expect]
+    local report check
     for attempt in 1 2 3 4; do
         shot "$1" "$2"
-        if report=$(python3 "$here/check_shot.py" "$out/$1.pgm" "${@:3}"); then
+        check=("${@:3}")
+        [ "${check[1]:-}" = expect ] && check=(picture "$(expected_scale "$RUN")")
+        if report=$(python3 "$here/check_shot.py" "$out/$1.pgm" "${check[@]}"); then
             echo "ok   $1"
             echo "$report"
             return
@@ -59,7 +71,8 @@ resize() { # window width height
 run_terminal() { # name terminal-command...
     local name=$1
     shift
-    (cd "$work" && exec "$@" "$analyzer") &
+    RUN=$name
+    (cd "$work" && exec "$@" sh "$work/note-tty.sh" "$work/$name.tty" "$analyzer") &
     local pid=$!
     local id
     id=$(window_of "$pid") || { echo "FAIL $name: no window"; failures=$((failures + 1)); return; }
@@ -68,14 +81,14 @@ run_terminal() { # name terminal-command...
     settle
     keys "$id" Right Right Right
     settle
-    capture "$name-timing" "$id" picture $SCALE_FIRST
+    capture "$name-timing" "$id" picture expect
     # Re-fit: a bigger window, one too small (the size notice), then the bigger one again.
     resize "$id" $RESIZE_BIG
-    capture "$name-bigger" "$id" picture $SCALE_BIG
+    capture "$name-bigger" "$id" picture expect
     resize "$id" 360 240
     capture "$name-too-small" "$id" text
     resize "$id" $RESIZE_BIG
-    capture "$name-grown" "$id" picture $SCALE_BIG
+    capture "$name-grown" "$id" picture expect
     keys "$id" Escape
     settle
     capture "$name-menu" "$id" text
@@ -85,21 +98,24 @@ run_terminal() { # name terminal-command...
     wait "$pid" 2>/dev/null || true
 }
 
-# The scales: xterm's bitmap font fits 480x300, a bigger window 1000x625 (xterm's sixel limit
-# is 1000x1000), as does the large font; kitty goes from 640x400 to 1280x800.
-SCALE_FIRST=0.75 SCALE_BIG=1.5625 RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
-SCALE_FIRST=1.5625 SCALE_BIG=1.5625 RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
+# Each picture must have the scale the window calls for, worked out from the terminal's size in
+# this run: xterm's bitmap font fits 480x300 and a bigger window 1000x625 (xterm's sixel limit
+# is 1000x1000); its large font 1000x625 where the window is 80x25 cells of 13x26, less where
+# the font is smaller; kitty goes from 640x400 to 1280x800.
+PRESENTER=sixel RESIZE_BIG="1400 900" run_terminal xterm-bitmap xterm -ti vt340 -bg black -fg white -geometry 80x25 -e
+PRESENTER=sixel RESIZE_BIG="1900 1250" run_terminal xterm-large xterm -ti vt340 -bg black -fg white -fa Monospace -fs 14 -geometry 80x25 -e
 if LIBGL_ALWAYS_SOFTWARE=1 timeout 10 kitty --config NONE -o allow_remote_control=no true >/dev/null 2>&1; then
     kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=800 -o initial_window_height=560)
-    SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
+    PRESENTER=kitty RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 run_terminal kitty "${kitty[@]}"
     # Inside tmux, the picture goes through its passthrough to kitty.
     if ! command -v tmux >/dev/null; then
         echo "skip kitty-tmux: no tmux"
     else
         printf 'set -g allow-passthrough on\nset -g status off\n' > "$work/tmux.conf"
         socket="jex-shots-$$"
-        SCALE_FIRST=1 SCALE_BIG=2 RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 \
-            run_terminal kitty-tmux "${kitty[@]}" tmux -L "$socket" -f "$work/tmux.conf" new-session
+        PRESENTER=kitty RESIZE_BIG="1400 900" LIBGL_ALWAYS_SOFTWARE=1 \
+            run_terminal kitty-tmux "${kitty[@]}" sh "$work/note-tty.sh" "$work/kitty-tmux.outer.tty" \
+            tmux -L "$socket" -f "$work/tmux.conf" new-session
         tmux -L "$socket" kill-server 2>/dev/null || true
     fi
 else

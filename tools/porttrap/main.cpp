@@ -1,13 +1,14 @@
 // porttrap: runs a program of the hardware build with the simulated board behind its ports.
 //
 //   porttrap [--trace FILE] [--events FILE] [--config FILE] [--refuse] [--ioperm-limit HEX]
-//            [--set-user-id-from UID] [--user UID] -- PROGRAM [ARG...]
+//            [--set-user-id-from UID] [--user UID] [--ports-list FILE] -- PROGRAM [ARG...]
 //
 // The board's ports and clock come from --config (default JEXLOGIC.CFG of the current
 // directory; defaults without it). --trace writes every port access as the trace bus prints
-// it, --events the port requests, the files opened and the rights held after start-up. The
-// exit status is the program's, or 125 when the trap refused something (the reason goes to the
-// events file, or to stderr without one).
+// it, --events the port requests, the files opened and the rights held after start-up.
+// --ports-list shows FILE to the program as /etc/jexlogic/ports (root only). The exit status is
+// the program's, 124 when the ports list could not be shown, or 125 when the trap refused
+// something (the reason goes to the events file, or to stderr without one).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ void load_config(const char* path, TrapOptions& options) {
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: porttrap [--trace FILE] [--events FILE] [--config FILE] [--refuse] [--ioperm-limit HEX]\n"
-                         "                [--set-user-id-from UID] [--user UID] -- PROGRAM [ARG...]\n");
+                         "                [--set-user-id-from UID] [--user UID] [--ports-list FILE] -- PROGRAM [ARG...]\n");
     std::exit(2);
 }
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         else if (arg == "--ioperm-limit" && has_value) options.ioperm_limit = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 16));
         else if (arg == "--set-user-id-from" && has_value) options.set_user_id_from = static_cast<uid_t>(std::atoi(argv[++i]));
         else if (arg == "--user" && has_value) options.user = static_cast<uid_t>(std::atoi(argv[++i]));
+        else if (arg == "--ports-list" && has_value) options.ports_list = argv[++i];
         else usage();
     }
     if (i + 1 >= argc) usage();

@@ -8,8 +8,14 @@
 #include <memory>
 #include <unordered_map>
 
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -52,10 +58,29 @@ std::string status_field(pid_t pid, const std::string& name) {
     return "?";
 }
 
-[[noreturn]] void start_child(const TrapOptions& options) {
+// In the child, before it becomes the user: a mount namespace of its own in which /etc is the
+// machine's /etc with a writable layer over it (in `scratch`), holding jexlogic/ports as a bind
+// mount of the list.
+bool show_ports_list(const std::string& list, const std::filesystem::path& scratch) {
+    const std::string upper = scratch / "upper", work = scratch / "work";
+    const std::string layers = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount("overlay", "/etc", "overlay", 0, layers.c_str()) != 0) return false;
+    umask(022);
+    if (mkdir("/etc/jexlogic", 0755) != 0 && errno != EEXIST) return false;
+    if (chown("/etc/jexlogic", 0, 0) != 0 || chmod("/etc/jexlogic", 0755) != 0) return false;
+    if (access(list.c_str(), F_OK) != 0) return true; // the folder without a list
+    const int placeholder = open("/etc/jexlogic/ports", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (placeholder < 0) return false;
+    close(placeholder);
+    return mount(list.c_str(), "/etc/jexlogic/ports", nullptr, MS_BIND, nullptr) == 0;
+}
+
+[[noreturn]] void start_child(const TrapOptions& options, const std::filesystem::path& scratch) {
     // Before the user changes: the kernel judges a file capability of a traced program by the
     // rights of whoever asked to be traced, and those must be the trap's.
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+    if (options.ports_list && !show_ports_list(*options.ports_list, scratch)) _exit(kNoPortsList);
     if (options.set_user_id_from) {
         gid_t g = static_cast<gid_t>(*options.set_user_id_from);
         if (setgroups(0, nullptr) != 0 || setresgid(g, g, g) != 0 || setresuid(*options.set_user_id_from, 0, 0) != 0) _exit(126);
@@ -304,12 +329,28 @@ void share_one_cpu() {
 TrapReport run_trapped(const TrapOptions& options) {
     TrapReport report;
     if (options.argv.empty()) return report;
+    // The layers of the overlaid /etc, when there is a ports list to show.
+    std::filesystem::path scratch;
+    if (options.ports_list) {
+        char name[] = "/tmp/porttrap-etc-XXXXXX";
+        if (!mkdtemp(name)) return report;
+        scratch = name;
+        std::error_code ignored;
+        std::filesystem::create_directory(scratch / "upper", ignored);
+        std::filesystem::create_directory(scratch / "work", ignored);
+    }
     share_one_cpu();
     pid_t pid = fork();
-    if (pid == 0) start_child(options);
-    if (pid < 0) return report;
-    Tracer tracer(options, report);
-    tracer.run(pid);
+    if (pid == 0) start_child(options, scratch);
+    if (pid >= 0) {
+        Tracer tracer(options, report);
+        tracer.run(pid);
+    }
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+    if (report.status == kNoPortsList && report.failure.empty()) report.failure = "the ports list could not be shown to the program";
     return report;
 }
 

@@ -29,9 +29,15 @@ struct TrapOptions {
     std::optional<uid_t> set_user_id_from;
     // Runs the program entirely as this user (user and group id), e.g. with a file capability.
     std::optional<uid_t> user;
+    // Shows this file to the program as /etc/jexlogic/ports (in a folder owned by root, mode
+    // 0755), with the file's own owner and mode; a file that does not exist shows the folder
+    // without a list. /etc is overlaid in a mount namespace of the program's own, so nothing
+    // changes for the rest of the machine. Needs root.
+    std::optional<std::string> ports_list;
 };
 
-constexpr int kTrapFailure = 125; // the trap refused something the program did
+constexpr int kTrapFailure = 125;   // the trap refused something the program did
+constexpr int kNoPortsList = 124;   // the ports list could not be shown to the program
 
 struct TrapReport {
     int status = -1;                     // exit code, 128 + signal, or kTrapFailure

@@ -9,7 +9,6 @@
 #include "board/board_config.h"
 #include "platform/ports/trace_bus.h"
 #include "platform/simboard/simboard.h"
-#include "startup/privilege_hold.h"
 #include "startup/startup.h"
 #include "tools/porttrap/recording_bus.h"
 
@@ -31,7 +30,8 @@ void write_trace() {
 
 } // namespace
 
-void hold_back_privileges() {}
+void claim_board_ports() {}
+void put_rights_aside() {}
 
 void attach_board() {
     static simboard::SimBoard board(board_config, board_ports);

@@ -9,6 +9,8 @@ namespace {
 // A fixed command: nothing from outside goes into it.
 constexpr const char* kQuery = "tmux display-message -p '#{allow-passthrough} #{pane_top} #{pane_left} #{client_termname}' 2>/dev/null";
 
+bool forbidden = false;
+
 // Outer terminal types known to draw kitty graphics.
 constexpr std::string_view kKittyTerms[] = {"xterm-kitty", "xterm-ghostty", "ghostty", "wezterm"};
 
@@ -33,7 +35,10 @@ TmuxClient parse_tmux_client(std::string_view answer) {
     return client;
 }
 
+void forbid_tmux_client() { forbidden = true; }
+
 TmuxClient ask_tmux_client() {
+    if (forbidden) return {};
     std::FILE* pipe = popen(kQuery, "r");
     if (!pipe) return {};
     char answer[256] = {};

@@ -14,5 +14,8 @@ struct TmuxClient {
 TmuxClient parse_tmux_client(std::string_view answer);
 // Asks the tmux server of this pane ($TMUX); all false when it cannot be asked.
 TmuxClient ask_tmux_client();
+// From here on ask_tmux_client starts no program and answers all false: for a run that holds
+// the board's ports, which a started program would inherit.
+void forbid_tmux_client();
 
 } // namespace jex::terminal
