@@ -4,9 +4,12 @@
 #include "jexcap/capture/capture_output.h"
 #include "jexcap/capture/capture_run.h"
 #include "jexcap/capture/capture_source.h"
+#include "jexcap/channel_names_option.h"
 #include "jexcap/cli.h"
+#include "jexcap/export/export_names.h"
 #include "jexcap/messages.h"
 #include "jexcap/progress.h"
+#include "platform/modules/module_loader.h"
 
 namespace jexcap {
 namespace {
@@ -54,6 +57,13 @@ int one_run(const CaptureOptions& o, CaptureSource& s, long run) {
 int run_capture(int argc, char** argv) {
     static CaptureOptions options;
     if (int status = parse_capture_options(argc, argv, options); status >= 0) return status;
+    // A run that keeps the board's ports loads no module (no code reaches the grant); a
+    // session file is a zip archive, written by one.
+    if (options.format == "sr" && !jex::modules::modules_refused().empty())
+        return capture_usage("a privileged run loads no module, and a session file (.sr) needs one: capture to .cap, "
+                             ".vcd or .csv, or run jexcap export on the capture");
+    set_names_file(options.names);
+    if (std::string error; options.format != "cap" && !load_export_names(error)) return bad_input("capture: " + error);
     catch_stop_signals();
     static CaptureSource source;
     if (int status = open_capture_source(options, source); status >= 0) return status;

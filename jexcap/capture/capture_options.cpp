@@ -42,6 +42,8 @@ writes each to a file.
                           was armed: exit 3, nothing written for it (default: no limit)
       --channels 8|16     channels an .sr, .vcd or .csv holds (default: the source's)
       --all               all 8192 samples in an .sr, .vcd or .csv (default: the valid range)
+      --names FILE        channel names for an .sr or .vcd, as the analyzer reads them
+                          (default: JEXLOGIC.NAM of the current directory, where there is one)
 
 JEXLOGIC.CFG in the current directory gives the oscillator, the channels and the ports, as it
 does for the analyzer. On a terminal the acquisition's state shows on stderr. Each file is
@@ -110,6 +112,9 @@ int take_option(std::string_view name, const std::string& value, CaptureOptions&
         if (!parse_long(value, 1, 1000000, o.count)) return capture_usage("--count takes a number from 1 to 1000000");
     } else if (name == "--timeout") {
         if (!parse_seconds(value, o.timeout_s)) return capture_usage("--timeout takes a number of seconds above 0, e.g. 2.5");
+    } else if (name == "--names") {
+        if (value.empty()) return capture_usage("--names needs a file name");
+        o.names = value;
     } else if (name == "--channels") {
         if (value != "8" && value != "16") return capture_usage("--channels takes 8 or 16");
         o.channels = value == "8" ? 8 : 16;
@@ -120,7 +125,7 @@ int take_option(std::string_view name, const std::string& value, CaptureOptions&
 }
 
 constexpr std::string_view kValued[] = {"-o",      "--output", "--format", "--trigger", "--trigger-clocks",
-                                        "--clock", "--driver", "--count",  "--timeout", "--channels"};
+                                        "--clock", "--driver", "--count",  "--timeout", "--channels", "--names"};
 
 bool takes_value(std::string_view name) {
     for (std::string_view v : kValued)
@@ -137,7 +142,8 @@ int finish(CaptureOptions& o, const std::vector<std::string>& positional) {
     if (o.count > 1 && !numbered) return capture_usage("--count " + std::to_string(o.count) + " needs %d in OUT for the run number");
     if (o.format.empty()) o.format = extension_format(o.output);
     if (o.format.empty()) return capture_usage("OUT must end in .cap, .sr, .vcd or .csv, or give --format");
-    if (o.format == "cap" && (o.channels != 0 || o.all)) return capture_usage("a capture file always holds every channel and sample");
+    if (o.format == "cap" && (o.channels != 0 || o.all || !o.names.empty()))
+        return capture_usage("a capture file always holds every channel and sample, and no names");
     return -1;
 }
 

@@ -23,6 +23,7 @@ struct CaptureOptions {
     double timeout_s = 0.0;    // 0: no limit
     int channels = 0;          // 8 or 16 written; 0: as many as the source records
     bool all = false;          // all 8192 samples, not only the valid range
+    std::string names;         // --names FILE, "" for JEXLOGIC.NAM where there is one
 };
 
 // Parses the arguments after "capture". Returns -1 to go on, else the exit status (help, or bad

@@ -1,12 +1,9 @@
 #include "jexcap/capture/capture_run.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 
-#include "board/port_bus.h"
 #include "jexcap/progress.h"
 
 namespace jexcap {
@@ -17,21 +14,6 @@ using Clock = std::chrono::steady_clock;
 volatile std::sig_atomic_t caught_signal = 0;
 
 void on_stop_signal(int signal) { caught_signal = signal; }
-
-// A board that is quick is seen at once: looks back to back for the first 2 ms; then each look
-// is followed by an idle wait on the bus, growing to 2 ms, so a wait that lasts holds no core.
-// A device's own poll waits for news and needs none of it.
-class LookPace {
-public:
-    void after_look(double elapsed_s) {
-        if (elapsed_s < 0.002) return;
-        jex::bus_idle(pause_ns_);
-        pause_ns_ = std::min<std::uint64_t>(pause_ns_ * 2, 2'000'000);
-    }
-
-private:
-    std::uint64_t pause_ns_ = 50'000;
-};
 
 // The status line, drawn again only when its text changes (the state, or a whole second more).
 class WaitStatus {
@@ -71,7 +53,6 @@ RunEnd give_up(jex::SampleSource& source, jex::Capture& capture, RunEnd end) {
 RunEnd run_acquisition(jex::SampleSource& source, const RunRequest& request, jex::Capture& capture, std::string& reason) {
     if (!source.arm(request.arm, reason)) return RunEnd::failed;
     const Clock::time_point armed = Clock::now();
-    LookPace pace;
     WaitStatus status(request.label);
     bool triggered = false;
     for (;;) {
@@ -92,8 +73,7 @@ RunEnd run_acquisition(jex::SampleSource& source, const RunRequest& request, jex
                                : "no trigger within " + seconds_text(request.timeout_s);
             return give_up(source, capture, RunEnd::timed_out);
         }
-        status.show(phase, elapsed);
-        pace.after_look(elapsed);
+        status.show(phase, elapsed); // a source's poll paces the loop: it never spins
     }
 }
 

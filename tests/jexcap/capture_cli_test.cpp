@@ -129,6 +129,10 @@ TEST_F(CaptureCli, ExportsTakeTheSourcesChannelsAndTheExportOptions) {
     EXPECT_EQ(slurp("eight.vcd").find("D8"), std::string::npos) << "8 channels fitted: 8 written";
     ASSERT_EQ(run_jexcap("capture -o sixteen.vcd --channels 16").status, 0);
     EXPECT_NE(slurp("sixteen.vcd").find("D15"), std::string::npos);
+    dir.write_file("names.txt", "4 RX\n");
+    ASSERT_EQ(run_jexcap("capture -o named.vcd --names names.txt").status, 0);
+    EXPECT_NE(slurp("named.vcd").find(" RX $end"), std::string::npos) << "channel 4's name";
+    EXPECT_EQ(run_jexcap("capture -o named.vcd --names missing.txt").status, 1);
     ASSERT_EQ(run_jexcap("capture -o all.csv --all").status, 0);
     ASSERT_EQ(run_jexcap("capture -o valid.csv").status, 0);
     EXPECT_GT(slurp("all.csv").size(), slurp("valid.csv").size() + 4000 * 10) << "the whole buffer, not the 4102 valid samples";
@@ -191,6 +195,7 @@ TEST_F(CaptureCli, BadUsageExitsWithTwoAndTakesNoCapture) {
         {"-o x.cap --timeout 0", "--timeout takes a number of seconds"},
         {"-o x.cap --timeout soon", "--timeout takes a number of seconds"},
         {"-o x.cap --channels 8", "a capture file always holds every channel and sample"},
+        {"-o x.cap --names n.txt", "a capture file always holds every channel and sample, and no names"},
         {"-o x.cap --driver", "--driver needs a value"},
         {"-o x.cap --bogus", "unknown option '--bogus'"},
     };

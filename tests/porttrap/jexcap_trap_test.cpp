@@ -1,9 +1,11 @@
 // jexcap capture of the hardware build under the port trap: the captures are those F4 takes on a
 // fresh simulated board, through exactly the four configured ports; a refusal ends it with 1 and
 // touches nothing; the commands that need no board ask for no port; and in a set-user-ID install
-// every file is opened as the user, with nothing left of the raised right once the ports are had.
+// every file is opened as the user, with nothing left of the raised right once the ports are had,
+// and only a port map root lists is asked for.
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,12 @@ std::optional<int> trapped_jexcap(const RunDir& run, std::vector<std::string> ar
     return term.wait_exit(kTrappedTimeout);
 }
 
+// The screen's text without its line breaks and blanks, for a message that wraps.
+std::string squeezed(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
+}
+
 std::set<std::string> touched_ports(const RunDir& run) {
     std::set<std::string> ports;
     for (const auto& line : read_lines(run.trace())) ports.insert(line.substr(2, 4));
@@ -85,7 +93,9 @@ TEST_F(PortTrapJexcap, RefusedPortsEndTheCaptureWithOneAndAreNeverTouched) {
     for (const char* arg : {"capture", "-o", "x.cap"}) options.args.emplace_back(arg);
     e2e::TerminalSession term(options);
     EXPECT_EQ(term.wait_exit(kTrappedTimeout), 1);
-    EXPECT_NE(term.text().find("jexcap: capture: cannot access the board's ports 390, 391, 392, 393"), std::string::npos) << term.text();
+    EXPECT_NE(squeezed(term.text()).find(squeezed("jexcap: capture: cannot access the board's ports 390, 391, 392, 393: the kernel refused them")),
+              std::string::npos)
+        << term.text();
     EXPECT_TRUE(read_lines(run.trace()).empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "x.cap"));
 }
@@ -110,28 +120,63 @@ TEST_F(PortTrapJexcap, CommandsThatNeedNoBoardAskForNoPort) {
     }
 }
 
-// Needs root, to start jexcap as a set-user-ID install runs it for an ordinary user.
-TEST_F(PortTrapJexcap, SetUserIdInstallOpensEveryFileAsTheUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
-    chmod(scratch.path().c_str(), 0777);
-    ASSERT_EQ(trapped_jexcap(run, {"capture", "-o", "x.cap"}, {"--set-user-id-from", "65534"}), 0) << read_file(run.events());
-    const std::string user_only = "uid 65534 65534 0 65534 capeff " + std::string(kNoCapabilities);
-    std::size_t program_opens = 0;
+// A set-user-ID install run by an ordinary user, with a ports list root keeps (shown by the trap
+// as /etc/jexlogic/ports): the configuration is opened with the rights aside, the capture after
+// every right is gone; a map the list does not hold is refused and never touched; no module
+// loads, so a session file is refused before anything is armed.
+class PortTrapJexcapPrivileged : public PortTrapJexcap {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+        if (!ports_list_can_be_shown()) GTEST_SKIP() << "no mount namespace with /etc overlaid here";
+        PortTrapJexcap::SetUp();
+        chmod(scratch.path().c_str(), 0777);
+        scratch.write_file("ports", "390 1\n");
+        chmod((scratch.path() / "ports").c_str(), 0644);
+    }
+    std::vector<std::string> as_user() const { return {"--set-user-id-from", "65534", "--ports-list", (scratch.path() / "ports").string()}; }
+};
+
+TEST_F(PortTrapJexcapPrivileged, OpensEveryFileAsTheUser) {
+    ASSERT_EQ(trapped_jexcap(run, {"capture", "-o", "x.cap"}, as_user()), 0) << read_file(run.events());
+    const std::string aside = "uid 65534 65534 0 65534 capeff " + std::string(kNoCapabilities);
+    const std::string dropped = "uid 65534 65534 65534 65534 capeff " + std::string(kNoCapabilities);
+    const std::vector<std::string> before_drop = {"JEXLOGIC.CFG", "/", "etc", "jexlogic", "ports"};
+    bool capture_opened = false;
     for (const auto& open : events(run, "open ")) {
         if (open.find(".so") != std::string::npos) continue; // the dynamic loader's
-        ++program_opens;
-        if (open.rfind("JEXLOGIC.CFG ", 0) == 0) {
-            EXPECT_NE(open.find(user_only), std::string::npos) << "rights aside: " << open;
-        } else {
-            EXPECT_NE(open.find("uid 65534 65534 65534 65534 capeff " + std::string(kNoCapabilities)), std::string::npos)
-                << "after the drop: " << open;
-        }
+        const std::string path = open.substr(0, open.find(" uid "));
+        const bool early = std::find(before_drop.begin(), before_drop.end(), path) != before_drop.end();
+        EXPECT_TRUE(open.ends_with(early ? aside : dropped)) << open;
+        capture_opened = capture_opened || path == "x.cap";
     }
-    EXPECT_GE(program_opens, 2u) << "the configuration and the capture";
+    EXPECT_TRUE(capture_opened);
     EXPECT_EQ(events(run, "started Uid "), std::vector<std::string>{"65534 65534 65534 65534"});
     EXPECT_EQ(events(run, "started CapPrm "), std::vector<std::string>{kNoCapabilities});
-    EXPECT_EQ(std::filesystem::status(scratch.path() / "x.cap").permissions() & std::filesystem::perms::owner_read,
-              std::filesystem::perms::owner_read);
+    EXPECT_TRUE(read_file(scratch.path() / "x.cap") == analyzer_capture(0x00FF, 0x00FF, 7));
+}
+
+TEST_F(PortTrapJexcapPrivileged, AnUnlistedMapIsRefusedAndASessionFileIsNotWritten) {
+    struct Case {
+        const char* config;
+        std::vector<std::string> args;
+        int status;
+        const char* told;
+    } cases[] = {
+        {"cf9\n1\n40.0\n16\n", {"capture", "-o", "x.cap"}, 1, "BASE CF9 SPACING 1 IS NOT LISTED IN /etc/jexlogic/ports"},
+        {"390\n1\n40.0\n16\n", {"capture", "-o", "x.sr"}, 2, "a privileged run loads no module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        scratch.write_file("JEXLOGIC.CFG", c.config);
+        e2e::LaunchOptions options = trapped(JEX_JEXCAP_HW_PATH, run, as_user());
+        options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+        e2e::TerminalSession term(options);
+        EXPECT_EQ(term.wait_exit(kTrappedTimeout), c.status);
+        EXPECT_NE(squeezed(term.text()).find(squeezed(c.told)), std::string::npos) << term.text();
+        EXPECT_TRUE(read_lines(run.trace()).empty());
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / c.args[2]));
+    }
 }
 
 } // namespace
