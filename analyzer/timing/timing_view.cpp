@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kCursorTop = 40, kCursorBottom = 199;
 constexpr int kTitleY = 5, kReadoutY = 20, kCentreX = 319;
-constexpr const char* kTitle = "JEX LOGIC ANALYZER - TIMING";
+constexpr char kTitle[] = "JEX LOGIC ANALYZER - TIMING";
 
 const TimingWork* work = nullptr; // while the view does work between keys
 char note[48] = "";               // after the title, while there is one
@@ -57,7 +57,7 @@ void draw_title() {
         std::snprintf(scale, sizeof scale, "  %d PIXEL%s/SAMPLE", s.pixels, s.pixels > 1 ? "S" : "");
     else if (timing.scale != kDefaultScale)
         std::snprintf(scale, sizeof scale, "  %d SAMPLES/PIXEL", s.samples);
-    char text[96];
+    char text[sizeof kTitle + sizeof scale + sizeof note + 2];
     std::snprintf(text, sizeof text, "%s%s%s%s", kTitle, scale, note[0] ? "  " : "", note);
     draw_centred_text(kTitleY, text);
 }

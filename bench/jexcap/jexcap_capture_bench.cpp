@@ -3,11 +3,6 @@
 // capture file, plus one acquisition in-process as the acquire benchmark times it (oscillator
 // / 2, its trigger "XXX0 1XXX"). The three run by turns, so all see the same machine; the
 // ratio of the medians is the figure (target: at most 1.5).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +14,13 @@
 #include "analyzer/acquire/acquisition.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/capture/capture_format.h"
+#include "bench/whole_process.h"
 #include "board/board_config.h"
 #include "board/port_bus.h"
 #include "board/registers.h"
 #include "platform/screen/script_backend.h"
 #include "platform/simboard/simboard.h"
 
-extern char** environ;
 
 namespace {
 
@@ -33,26 +28,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double run_ms(const std::vector<std::string>& argv, const std::string& directory) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, &status, 0);
-    const auto end = Clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return jex::bench::run_process_us(argv, directory) / 1000.0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using jex::bench::median;
 
 // One acquisition as BM_Acquire/7 times it: a fresh simulated board, the call alone.
 double acquire_ms() {

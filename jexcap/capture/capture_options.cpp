@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jexcap/cli.h"
+#include "jexcap/command_options.h"
 #include "jexcap/messages.h"
 
 namespace jexcap {
@@ -115,6 +116,8 @@ int take_option(std::string_view name, const std::string& value, CaptureOptions&
     } else if (name == "--names") {
         if (value.empty()) return capture_usage("--names needs a file name");
         o.names = value;
+    } else if (name == "--all") {
+        o.all = true;
     } else if (name == "--channels") {
         if (value != "8" && value != "16") return capture_usage("--channels takes 8 or 16");
         o.channels = value == "8" ? 8 : 16;
@@ -126,12 +129,6 @@ int take_option(std::string_view name, const std::string& value, CaptureOptions&
 
 constexpr std::string_view kValued[] = {"-o",      "--output", "--format", "--trigger", "--trigger-clocks",
                                         "--clock", "--driver", "--count",  "--timeout", "--channels", "--names"};
-
-bool takes_value(std::string_view name) {
-    for (std::string_view v : kValued)
-        if (v == name) return true;
-    return false;
-}
 
 int finish(CaptureOptions& o, const std::vector<std::string>& positional) {
     if (!positional.empty()) return capture_usage("unexpected argument '" + positional.front() + "'");
@@ -261,31 +258,14 @@ std::string output_name(const std::string& name, long n) {
 }
 
 int parse_capture_options(int argc, char** argv, CaptureOptions& o) {
-    std::vector<std::string> positional;
-    bool options_end = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (options_end || arg.size() < 2 || arg.front() != '-') {
-            positional.emplace_back(arg);
-        } else if (arg == "--") {
-            options_end = true;
-        } else if (arg == "-h" || arg == "--help") {
-            std::fputs(kCaptureHelp, stdout);
-            return kExitOk;
-        } else if (arg == "--all") {
-            o.all = true;
-        } else {
-            const std::size_t eq = arg.find('=');
-            const std::string_view name = arg.substr(0, eq);
-            if (!takes_value(name)) return capture_usage("unknown option '" + std::string(arg) + "'");
-            std::string value;
-            if (eq != std::string_view::npos) value = std::string(arg.substr(eq + 1));
-            else if (i + 1 < argc) value = argv[++i];
-            else return capture_usage(std::string(name) + " needs a value");
-            if (int status = take_option(name, value, o); status >= 0) return status;
-        }
-    }
-    return finish(o, positional);
+    const CommandOptions command{kCaptureHelp,
+                                 {std::begin(kValued), std::end(kValued)},
+                                 {"--all"},
+                                 [&o](std::string_view name, const std::string& value) { return take_option(name, value, o); },
+                                 capture_usage};
+    std::vector<std::string> operands;
+    if (int status = parse_command_options(argc, argv, command, operands); status >= 0) return status;
+    return finish(o, operands);
 }
 
 } // namespace jexcap
