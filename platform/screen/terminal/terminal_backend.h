@@ -1,15 +1,19 @@
 #pragma once
-// The console on a real terminal through ncursesw: the 80x25 text model drawn at the top left of
-// the alternate screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel
-// image or as braille cells.
+// The console on a real terminal: the 80x25 text model drawn at the top left of the alternate
+// screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel image or as
+// braille cells. curses sets the terminal up and decodes the keys; what is shown goes out as one
+// write per update, made from a model of the terminal's cells (only what changed is sent).
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 
 #include "platform/graphics/presenters.h"
+#include "platform/screen/terminal/cell_frame.h"
+#include "platform/screen/terminal/cell_update.h"
 #include "console/console_backend.h"
 
-struct screen; // ncurses' SCREEN
+struct screen;   // ncurses' SCREEN
+struct _win_st;  // ncurses' WINDOW
 
 namespace jex::terminal {
 
@@ -41,8 +45,11 @@ public:
     // What the start-up queries found, once they are done (they go out on the alternate screen).
     void set_caps(const graphics::TerminalCaps& caps);
 
+    // Keys that wait at most; beyond them input stays with the terminal until these are read.
+    static constexpr std::size_t kQueuedKeys = 4096;
+
 private:
-    void present();          // the model or the surface, then the cursor, then refresh
+    void present();          // the notice, the model or the surface, in one write
     void draw_text();
     void draw_notice();
     void present_surface();
@@ -52,6 +59,7 @@ private:
     void delete_kitty_image();
     void measure();
     void skip_string_reply();
+    void write_out();
     void write_tty(const char* data, std::size_t size);
     // One getch() result into the queue (resize handled here); false when nothing came.
     bool take_input(int code);
@@ -65,11 +73,17 @@ private:
     void skip_sequence_tail();
 
     ::screen* term_ = nullptr;
+    // Keys are read through a pad: reading them never makes curses draw anything.
+    _win_st* input_ = nullptr;
     std::FILE* out_;
     int out_fd_;
     graphics::TerminalCaps caps_;
     screen::TextScreen screen_;
     std::deque<std::uint16_t> keys_;
+    CellUpdate cells_;
+    CellFrame wanted_;
+    std::string out_buffer_; // the update being put together
+    bool text_frame_ = false; // wanted_ holds the text model (not the notice or braille)
 
     std::uint64_t drawn_generation_ = ~0ull;
     bool notice_shown_ = false;
@@ -79,6 +93,7 @@ private:
     std::uint64_t shown_surface_generation_ = ~0ull;
     bool kitty_used_ = false;
     graphics::KittyShown kitty_shown_;
+    graphics::SixelShown sixel_shown_;
     long long last_refresh_ms_ = 0;
     long long redraw_at_ms_ = 0; // a redraw waiting for tmux, 0: none
     int failed_reads_ = 0;
