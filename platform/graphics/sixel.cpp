@@ -145,7 +145,8 @@ void mark(std::vector<std::uint8_t>& dirty, const CellGeometry& g, int x0, int x
         for (int c = x0 / g.width; c <= (x1 - 1) / g.width; ++c) dirty[static_cast<std::size_t>(r * g.columns + c)] = 1;
 }
 
-// The cells holding a pixel that differs from the picture shown.
+// The cells holding a pixel that differs from the picture shown: each row's runs of changed
+// bytes (equal words passed over eight bytes at a time), cut to their first and last pixel.
 std::vector<std::uint8_t> dirty_cells(const PictureRows& picture, const SixelShown& shown, const CellGeometry& g) {
     std::vector<std::uint8_t> dirty(static_cast<std::size_t>(g.columns * g.rows), 0);
     const int bytes = (picture.width + 7) / 8;
@@ -153,11 +154,22 @@ std::vector<std::uint8_t> dirty_cells(const PictureRows& picture, const SixelSho
         const std::uint8_t* now = picture.bits + static_cast<std::size_t>(y * picture.stride);
         const std::uint8_t* was = shown.bits.data() + static_cast<std::size_t>(y * shown.stride);
         if (std::memcmp(now, was, static_cast<std::size_t>(bytes)) == 0) continue;
-        for (int b = 0; b < bytes; ++b) {
-            const std::uint8_t changed = static_cast<std::uint8_t>(now[b] ^ was[b]);
-            if (!changed) continue;
-            const int first = b * 8 + std::countl_zero(changed), last = b * 8 + 7 - std::countr_zero(changed);
+        for (int b = 0; b < bytes;) {
+            std::uint64_t a = 0, c = 0;
+            if (b + 8 <= bytes && (std::memcpy(&a, now + b, 8), std::memcpy(&c, was + b, 8), a == c)) {
+                b += 8;
+                continue;
+            }
+            if (now[b] == was[b]) {
+                ++b;
+                continue;
+            }
+            int end = b + 1;
+            while (end < bytes && now[end] != was[end]) ++end;
+            const int first = b * 8 + std::countl_zero(static_cast<std::uint8_t>(now[b] ^ was[b]));
+            const int last = end * 8 - 1 - std::countr_zero(static_cast<std::uint8_t>(now[end - 1] ^ was[end - 1]));
             mark(dirty, g, first * picture.repeat_x, (last + 1) * picture.repeat_x, y * picture.repeat_y, (y + 1) * picture.repeat_y);
+            b = end;
         }
     }
     return dirty;
