@@ -162,7 +162,15 @@ std::int16_t bounded_start(int start) {
     return static_cast<std::int16_t>(std::clamp(start, 0, highest));
 }
 
+// While keys are typed ahead (a paste, a held key) the window is only owed: the next key would
+// draw over it. The view draws it before it waits for a key.
+namespace {
+bool window_owed = false;
+}
+
 void show_window() {
+    window_owed = typeahead();
+    if (window_owed) return;
     draw_timing_window(timing.window_start);
     toggle_label_highlight(timing.channel);
     toggle_marker_line(timing.scale, timing.window_start);
@@ -232,6 +240,7 @@ void show_timing() {
         s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
     show_window();
     for (;;) {
+        if (window_owed) show_window();
         const KeyCode k = read_key();
         if (key::character(k) == 0x1B) {
             gfx::closegraph();

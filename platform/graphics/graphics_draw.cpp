@@ -41,9 +41,7 @@ bool overlaps(const Surface::Text& t, int left, int top, int right, int bottom) 
 }
 
 void draw_glyph(Surface& s, int x, int y, const Glyph& g) {
-    for (int row = 0; row < kGlyphSize; ++row)
-        for (int col = 0; col < kGlyphSize; ++col)
-            if ((g[static_cast<std::size_t>(row)] >> (7 - col)) & 1) s.set_pixel(x + col, y + row, true);
+    for (int row = 0; row < kGlyphSize; ++row) s.light_eight(x, y + row, g[static_cast<std::size_t>(row)]);
 }
 
 } // namespace
@@ -66,8 +64,7 @@ void bar(int left, int top, int right, int bottom) {
     bool on = graphics_state.fill_pattern != kEmptyFill && graphics_state.fill_color != 0;
     int x0 = std::max(left, 0), x1 = std::min(right, Surface::kWidth - 1);
     int y0 = std::max(top, 0), y1 = std::min(bottom, Surface::kHeight - 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) s.set_pixel(x, y, on);
+    for (int y = y0; y <= y1; ++y) s.span(y, x0, x1, on ? Surface::SpanOp::set : Surface::SpanOp::clear);
     auto& texts = s.texts();
     std::erase_if(texts, [&](const Surface::Text& t) { return overlaps(t, left, top, right, bottom); });
     s.touch();
@@ -75,7 +72,10 @@ void bar(int left, int top, int right, int bottom) {
 
 void line(int x1, int y1, int x2, int y2) {
     if (off_surface(x1, y1, x2, y2)) return;
-    plot_line(surface(), x1, y1, x2, y2, graphics_state.write_mode == kXorMode ? flip_pixel : put_pixel);
+    const bool flip = graphics_state.write_mode == kXorMode;
+    // A level of a trace: the same pixels as the walk below, a byte at a time.
+    if (y1 == y2) return surface().span(y1, std::min(x1, x2), std::max(x1, x2), flip ? Surface::SpanOp::flip : Surface::SpanOp::set);
+    plot_line(surface(), x1, y1, x2, y2, flip ? flip_pixel : put_pixel);
 }
 
 int textwidth(const char* text) { return kGlyphSize * static_cast<int>(std::strlen(text)); }

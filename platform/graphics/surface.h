@@ -41,6 +41,12 @@ public:
     }
     void set_pixel(int x, int y, bool on);
     void xor_pixel(int x, int y);
+    // Pixels x0..x1 of row y (both ends included, cut to the surface) set, cleared or flipped:
+    // what a horizontal line or a bar's row does, a byte at a time.
+    enum class SpanOp : std::uint8_t { set, clear, flip };
+    void span(int y, int x0, int x1, SpanOp op);
+    // Lights the pixels x..x+7 of row y where `pixels` has a 1 (bit 7 leftmost): a glyph's row.
+    void light_eight(int x, int y, std::uint8_t pixels);
     void clear();
 
     // Packed rows, most significant bit leftmost.

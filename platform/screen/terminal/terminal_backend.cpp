@@ -22,7 +22,6 @@ namespace jex::terminal {
 namespace {
 
 constexpr long long kLiveRefreshMs = 50;
-constexpr int kEscDelayMs = 25;
 constexpr long long kTmuxRedrawDelayMs = 250;
 constexpr int kNoticePollMs = 100;
 
@@ -117,16 +116,14 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
         close();
         return;
     }
-    set_escdelay(kEscDelayMs);
     cbreak(); // keeps ISIG, so Ctrl+C still raises SIGINT
     stop_flow_control(fileno(in));
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    input_ = newpad(1, 1);
-    keypad(input_, TRUE);
-    nodelay(input_, TRUE);
+    keypad(stdscr, TRUE); // the application keypad mode, and curses' table of key sequences
     define_extra_keys();
+    input_ = std::make_unique<TerminalInput>(fileno(in));
     // curses' own start (alternate screen, keypad mode) goes out now, before anything of ours.
     refresh();
     cells_ = CellUpdate(strings_from_terminfo());
@@ -143,8 +140,7 @@ void TerminalBackend::close() {
     out_buffer_ += cells_.strings().normal;
     out_buffer_ += cells_.strings().show_cursor;
     write_out();
-    if (input_) delwin(input_);
-    input_ = nullptr;
+    input_.reset();
     endwin();
     delscreen(term_);
     term_ = nullptr;
@@ -233,6 +229,9 @@ void TerminalBackend::flush() { present(); }
 bool TerminalBackend::take_input(int code) {
     if (code == ERR) return false;
     if (code == KEY_RESIZE) {
+        winsize ws{};
+        if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 && (ws.ws_row != LINES || ws.ws_col != COLS))
+            resizeterm(ws.ws_row, ws.ws_col);
         if (notice_shown_ && !too_small()) drop_notice_typeahead();
         resized();
         return true;
@@ -289,24 +288,24 @@ bool TerminalBackend::size_grew() {
 }
 
 // Before the screen replaces the notice: what is unread by then was typed at the notice.
-void TerminalBackend::drop_notice_typeahead() { flushinp(); }
+void TerminalBackend::drop_notice_typeahead() { input_->discard(); }
 
 // ncurses hands out an Esc alone when nothing followed it within the escape delay, or when what
 // followed is no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so
 // it cannot act as Esc plus stray characters; anything else after the Esc stays a key of its own
 // (Esc typed quickly before a letter, or Alt+letter sent as an Esc prefix).
 bool TerminalBackend::lone_escape() {
-    int next = wgetch(input_);
+    int next = input_->next(0);
     if (next == ERR) return true;
     if (next == '_' || next == 'P' || next == ']') {
         skip_string_reply();
         return false;
     }
     if (next != '[' && next != 'O') {
-        ungetch(next);
+        input_->unread(next);
         return true;
     }
-    if (next == 'O') wgetch(input_);
+    if (next == 'O') input_->next(0);
     if (next == '[') skip_sequence_tail();
     return false;
 }
@@ -316,30 +315,28 @@ bool TerminalBackend::lone_escape() {
 // Anything else (a control key, a key typed after the short wait) ends the skipping and stays
 // a key, so no input can swallow the keys after it.
 void TerminalBackend::skip_string_reply() {
-    wtimeout(input_, kEscDelayMs);
     for (int i = 0; i < 4096; ++i) {
-        const int c = wgetch(input_);
+        const int c = input_->next(TerminalInput::escape_delay_ms);
         if (c == ERR || c == 7) break;
         if (c == 27) {
-            const int next = wgetch(input_);
+            const int next = input_->next(TerminalInput::escape_delay_ms);
             if (next != '\\' && next != ERR) { // not the terminator: the start of a key
-                ungetch(next);
-                ungetch(27);
+                input_->unread(next);
+                input_->unread(27);
             }
             break;
         }
         if (c < 0x20 || c > 0x7E) {
-            ungetch(c);
+            input_->unread(c);
             break;
         }
     }
-    nodelay(input_, TRUE);
 }
 
 // Parameter bytes up to and including the final byte of a control sequence.
 void TerminalBackend::skip_sequence_tail() {
     for (int i = 0; i < 32; ++i) {
-        int c = wgetch(input_);
+        int c = input_->next(0);
         if (c == ERR || (c >= 0x40 && c <= 0x7E)) return;
     }
 }
@@ -347,7 +344,7 @@ void TerminalBackend::skip_sequence_tail() {
 // Takes what the terminal has sent, up to the queue's bound; the rest waits in the tty (and
 // a paste that fills it waits in the terminal), so no key is ever dropped for space.
 void TerminalBackend::poll_input() {
-    while (keys_.size() < kQueuedKeys && take_input(wgetch(input_))) {
+    while (keys_.size() < kQueuedKeys && take_input(input_->next(0))) {
     }
 }
 
@@ -363,6 +360,12 @@ bool TerminalBackend::key_waiting() {
 // While more keys wait, the screen is not drawn: each would only be drawn over by the next, so
 // a paste or a held key is worked through at the speed of the program, and the screen the last
 // key leads to is drawn once, when the keys run out.
+bool TerminalBackend::typeahead() {
+    if (!term_) return false;
+    if (keys_.empty()) poll_input();
+    return !keys_.empty();
+}
+
 std::uint16_t TerminalBackend::read_key() {
     if (!term_) return key::Esc;
     poll_input();
@@ -379,9 +382,7 @@ std::uint16_t TerminalBackend::read_key() {
             const int left = static_cast<int>(std::max(0LL, redraw_at_ms_ - asked_ms));
             wait = wait < 0 ? left : std::min(wait, left);
         }
-        wtimeout(input_, wait);
-        int code = wgetch(input_);
-        nodelay(input_, TRUE);
+        const int code = input_->next(wait);
         if (code == ERR && redraw_due) {
             if (now_ms() >= redraw_at_ms_) redraw_after_tmux();
             continue;
@@ -390,12 +391,11 @@ std::uint16_t TerminalBackend::read_key() {
             size_grew();
             continue;
         }
-        if (code == ERR && errno != EINTR && ++failed_reads_ > 2) {
+        if (code == ERR && input_->ended()) {
             // End of input: the terminal is gone, as after a hangup.
             close();
             std::exit(129);
         }
-        if (code != ERR) failed_reads_ = 0;
         take_input(code);
     }
     std::uint16_t k = keys_.front();

@@ -1,19 +1,21 @@
 #pragma once
 // The console on a real terminal: the 80x25 text model drawn at the top left of the alternate
 // screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel image or as
-// braille cells. curses sets the terminal up and decodes the keys; what is shown goes out as one
-// write per update, made from a model of the terminal's cells (only what changed is sent).
+// braille cells. curses sets the terminal up and knows its key sequences; keys are read in
+// chunks, and what is shown goes out as one write per update, made from a model of the
+// terminal's cells (only what changed is sent).
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 
 #include "platform/graphics/presenters.h"
 #include "platform/screen/terminal/cell_frame.h"
 #include "platform/screen/terminal/cell_update.h"
+#include "platform/screen/terminal/terminal_input.h"
 #include "console/console_backend.h"
 
-struct screen;   // ncurses' SCREEN
-struct _win_st;  // ncurses' WINDOW
+struct screen; // ncurses' SCREEN
 
 namespace jex::terminal {
 
@@ -29,6 +31,7 @@ public:
     screen::TextScreen& screen() override { return screen_; }
     std::uint16_t read_key() override;
     bool key_waiting() override;
+    bool typeahead() override;
     void flush() override;
 
     int enter_graphics(const graphics::Surface& surface) override;
@@ -73,8 +76,7 @@ private:
     void skip_sequence_tail();
 
     ::screen* term_ = nullptr;
-    // Keys are read through a pad: reading them never makes curses draw anything.
-    _win_st* input_ = nullptr;
+    std::unique_ptr<TerminalInput> input_;
     std::FILE* out_;
     int out_fd_;
     graphics::TerminalCaps caps_;
@@ -96,7 +98,6 @@ private:
     graphics::SixelShown sixel_shown_;
     long long last_refresh_ms_ = 0;
     long long redraw_at_ms_ = 0; // a redraw waiting for tmux, 0: none
-    int failed_reads_ = 0;
 };
 
 } // namespace jex::terminal
