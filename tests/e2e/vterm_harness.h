@@ -98,6 +98,9 @@ public:
     void resize(int rows, int columns); // the program gets SIGWINCH
     void send_signal(int sig);
 
+    // Answers held back by reply_delay that have not reached the program yet.
+    bool replies_pending() const { return !delayed_replies_.empty(); }
+
     // Every byte the program wrote (with capture_raw), e.g. to look for sixel or kitty frames.
     const std::string& raw_output() const { return raw_; }
 

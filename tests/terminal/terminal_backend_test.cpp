@@ -259,6 +259,41 @@ TEST_F(GraphicsTest, LateQueryAnswersNeverBecomeKeys) {
     EXPECT_EQ(pty.keys_until(key::from_char('z')), (std::vector<std::uint16_t>{key::Enter, key::Up, key::from_char('z')}));
 }
 
+// An answer to the start-up queries that comes after their wait (a slow link) is taken when it
+// comes: the picture is fitted again, as after a resize, without a key.
+TEST_F(GraphicsTest, LateAnswersRefitThePicture) {
+    const struct {
+        const char* answer;
+        const char* frame; // what the new fit sends
+    } cases[] = {
+        {"\033[?62;4;22c", "\0337\033[H\033P0;1;0q\"1;1;640;400"},
+        {"\033_Gi=31;OK\033\\", "\0337\033[H\033_Ga=T"},
+        {"\033[?2;0;800;480S\033[?2;0;1000;1000S\033[?63;4c", "\0337\033[H\033P0;1;0q\"1;1;640;400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer + 1);
+        graphics::TerminalCaps caps;
+        caps.cell_width = 10;
+        caps.cell_height = 20;
+        PtyBackend pty("xterm-256color", 25, 80, caps);
+        if (std::string(c.answer).find('S') != std::string::npos) {
+            caps.cell_width = caps.cell_height = 0; // the sixel area gives the cell size
+            pty.backend().set_caps(caps);
+        }
+        ASSERT_EQ(pty.backend().enter_graphics(drawn_surface()), 0);
+        pty.backend().flush();
+        pty.drain();
+        EXPECT_EQ(pty.raw().find("\033P"), std::string::npos);
+        EXPECT_EQ(pty.raw().find("\033_G"), std::string::npos);
+        pty.clear_raw();
+        pty.send(std::string(c.answer) + "z");
+        EXPECT_EQ(pty.keys_until(key::from_char('z')), std::vector<std::uint16_t>{key::from_char('z')});
+        pty.backend().flush();
+        pty.drain();
+        EXPECT_NE(pty.raw().find(c.frame), std::string::npos);
+    }
+}
+
 // The braille rows use the whole width they get, and take a new width at once.
 TEST_F(GraphicsTest, BrailleRowsRefitToANewWidth) {
     static graphics::Surface surface;

@@ -17,6 +17,7 @@
 
 #include "platform/graphics/surface.h"
 #include "platform/screen/terminal/key_map.h"
+#include "platform/screen/terminal/terminal_query.h"
 
 namespace jex::terminal {
 namespace {
@@ -142,6 +143,9 @@ void TerminalBackend::close() {
     write_out();
     input_.reset();
     endwin();
+    // Leaving the alternate screen restores the cursor saved when it was entered or, in some
+    // terminals, by the last ESC 7 (a picture's, with the cursor hidden): shown once more.
+    write_tty(cells_.strings().show_cursor.data(), cells_.strings().show_cursor.size());
     delscreen(term_);
     term_ = nullptr;
 }
@@ -238,7 +242,7 @@ bool TerminalBackend::take_input(int code) {
     }
     if (code == 27 && !lone_escape()) return true;
     if (code == KEY_MOUSE) {
-        skip_sequence_tail(); // mouse reports are never asked for; drop the report's parameters
+        sequence_tail(); // mouse reports are never asked for; drop the report's parameters
         return true;
     }
     // Keys do nothing until the terminal is big enough: a key counts once the screen it acts on
@@ -290,37 +294,45 @@ bool TerminalBackend::size_grew() {
 // Before the screen replaces the notice: what is unread by then was typed at the notice.
 void TerminalBackend::drop_notice_typeahead() { input_->discard(); }
 
-// ncurses hands out an Esc alone when nothing followed it within the escape delay, or when what
-// followed is no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so
-// it cannot act as Esc plus stray characters; anything else after the Esc stays a key of its own
-// (Esc typed quickly before a letter, or Alt+letter sent as an Esc prefix).
+// An Esc comes alone when nothing followed it within the escape delay, or when what followed is
+// no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so it cannot
+// act as Esc plus stray characters, unless it is a late answer to the start-up queries, which
+// is taken; anything else after the Esc stays a key of its own (Esc typed quickly before a
+// letter, or Alt+letter sent as an Esc prefix).
 bool TerminalBackend::lone_escape() {
     int next = input_->next(0);
     if (next == ERR) return true;
     if (next == '_' || next == 'P' || next == ']') {
-        skip_string_reply();
+        const std::string body = string_body();
+        if (next == '_' && !body.empty()) late_answer("\033_" + body + "\033\\");
         return false;
     }
     if (next != '[' && next != 'O') {
         input_->unread(next);
         return true;
     }
-    if (next == 'O') input_->next(0);
-    if (next == '[') skip_sequence_tail();
+    if (next == 'O') {
+        input_->next(0);
+        return false;
+    }
+    const std::string tail = sequence_tail();
+    if (is_answer_sequence(tail)) late_answer("\033[" + tail);
     return false;
 }
 
-// A terminal's late answer to a start-up query can arrive among the keys: a kitty reply
-// (APC G ... ST), a DCS or an OSC string. Its printable body is dropped up to the terminator.
-// Anything else (a control key, a key typed after the short wait) ends the skipping and stays
-// a key, so no input can swallow the keys after it.
-void TerminalBackend::skip_string_reply() {
+// A string (APC G ... ST: a kitty answer; a DCS or an OSC string) among the keys: its
+// printable body up to the terminator, empty when it was cut short. Anything else (a control
+// key, a key typed after the short wait) ends the string and stays a key, so no input can
+// swallow the keys after it.
+std::string TerminalBackend::string_body() {
+    std::string body;
     for (int i = 0; i < 4096; ++i) {
         const int c = input_->next(TerminalInput::escape_delay_ms);
         if (c == ERR || c == 7) break;
         if (c == 27) {
             const int next = input_->next(TerminalInput::escape_delay_ms);
-            if (next != '\\' && next != ERR) { // not the terminator: the start of a key
+            if (next == '\\') return body;
+            if (next != ERR) { // not the terminator: the start of a key
                 input_->unread(next);
                 input_->unread(27);
             }
@@ -330,15 +342,25 @@ void TerminalBackend::skip_string_reply() {
             input_->unread(c);
             break;
         }
+        body += static_cast<char>(c);
     }
+    return {};
 }
 
-// Parameter bytes up to and including the final byte of a control sequence.
-void TerminalBackend::skip_sequence_tail() {
+// The bytes of a control sequence after its ESC [, up to and including the final byte.
+std::string TerminalBackend::sequence_tail() {
+    std::string tail;
     for (int i = 0; i < 32; ++i) {
-        int c = input_->next(0);
-        if (c == ERR || (c >= 0x40 && c <= 0x7E)) return;
+        const int c = input_->next(TerminalInput::escape_delay_ms);
+        if (c == ERR) break;
+        if (c < 0x20 || c > 0x7E) { // no part of a sequence: a key
+            input_->unread(c);
+            break;
+        }
+        tail += static_cast<char>(c);
+        if (c >= 0x40) break;
     }
+    return tail;
 }
 
 // Takes what the terminal has sent, up to the queue's bound; the rest waits in the tty (and

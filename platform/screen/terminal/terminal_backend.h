@@ -61,7 +61,7 @@ private:
     void send_graphics(const std::string& sequence);
     void delete_kitty_image();
     void measure();
-    void skip_string_reply();
+    std::string string_body();
     void write_out();
     void write_tty(const char* data, std::size_t size);
     // One getch() result into the queue (resize handled here); false when nothing came.
@@ -73,13 +73,15 @@ private:
     void redraw_all();
     void resized();
     void redraw_after_tmux();
-    void skip_sequence_tail();
+    std::string sequence_tail();
+    void late_answer(const std::string& answer);
 
     ::screen* term_ = nullptr;
     std::unique_ptr<TerminalInput> input_;
     std::FILE* out_;
     int out_fd_;
     graphics::TerminalCaps caps_;
+    std::string answers_; // to the start-up queries, in order, as far as they have come
     screen::TextScreen screen_;
     std::deque<std::uint16_t> keys_;
     CellUpdate cells_;

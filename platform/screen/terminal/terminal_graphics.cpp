@@ -9,14 +9,46 @@
 
 #include "platform/graphics/surface.h"
 #include "platform/screen/terminal/terminal_backend.h"
+#include "platform/screen/terminal/terminal_query.h"
 
 namespace jex::terminal {
 
 void TerminalBackend::set_caps(const graphics::TerminalCaps& caps) {
     caps_ = caps;
+    // What the start-up wait read: the answers (later ones add to them) and keys typed meanwhile.
+    StartupRead read = take_startup_read();
+    answers_ = std::move(read.answers);
+    if (input_) input_->push_front(read.typed);
     measure();
     // A terminal that did not understand a query may have printed some of it: draw afresh.
     cells_.forget();
+}
+
+// An answer to the start-up queries that came after their wait (a slow link): the caps are
+// made again from all the answers so far, and a new fit is drawn as after a resize.
+void TerminalBackend::late_answer(const std::string& answer) {
+    answers_ += answer;
+    graphics::TerminalCaps caps;
+    caps.tmux = caps_.tmux;
+    caps.columns = COLS;
+    caps.rows = LINES;
+    parse_replies(answers_, caps);
+    caps.kitty = caps.kitty || caps_.kitty; // also what tmux told of the terminal outside it
+    caps.sixel = caps.sixel || caps_.sixel;
+    if (caps.cell_width == 0) {
+        caps.cell_width = caps_.cell_width;
+        caps.cell_height = caps_.cell_height;
+    }
+    if (caps.graphics_width == 0) {
+        caps.graphics_width = caps_.graphics_width;
+        caps.graphics_height = caps_.graphics_height;
+    }
+    const bool same = caps.kitty == caps_.kitty && caps.sixel == caps_.sixel && caps.cell_width == caps_.cell_width &&
+                      caps.cell_height == caps_.cell_height && caps.graphics_width == caps_.graphics_width &&
+                      caps.graphics_height == caps_.graphics_height;
+    if (same) return;
+    caps_ = caps;
+    redraw_all();
 }
 
 // The text area and, where the terminal reports its pixels, the cell size: both change with a

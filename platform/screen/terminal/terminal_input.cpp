@@ -114,6 +114,15 @@ void TerminalInput::unread(int code) {
     if (pushed_count_ < static_cast<int>(sizeof pushed_ / sizeof pushed_[0])) pushed_[pushed_count_++] = code;
 }
 
+void TerminalInput::push_front(std::string_view bytes) {
+    const std::size_t room = sizeof buffer_ - (end_ - begin_);
+    if (bytes.size() > room) bytes = bytes.substr(bytes.size() - room);
+    std::memmove(buffer_ + bytes.size(), buffer_ + begin_, end_ - begin_);
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    end_ = end_ - begin_ + bytes.size();
+    begin_ = 0;
+}
+
 void TerminalInput::discard() {
     begin_ = end_ = 0;
     pushed_count_ = 0;

@@ -4,6 +4,7 @@
 // terminal's key sequences (terminfo's and those defined at start-up), so each key comes out as
 // the number curses would give for it. A change of the window's size comes out as KEY_RESIZE.
 #include <cstddef>
+#include <string_view>
 
 namespace jex::terminal {
 
@@ -21,6 +22,8 @@ public:
     int next(int timeout_ms);
     // Puts a key (a byte or a KEY_* number) back: next() gives it again, the last put back first.
     void unread(int code);
+    // Bytes read elsewhere (while the start-up queries waited) go in front of what is unread.
+    void push_front(std::string_view bytes);
     // Drops what was typed so far, the tty's own queue included.
     void discard();
     // True once reading found the end of the input (the terminal hung up).
