@@ -2,6 +2,7 @@
 // after the first frame only the rectangles of cells whose pixels changed.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -15,12 +16,7 @@ constexpr int kBandRows = 6;
 
 void append_number(std::string& out, int n) {
     char digits[12];
-    int at = sizeof digits;
-    do {
-        digits[--at] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && at > 0);
-    out.append(digits + at, sizeof digits - static_cast<std::size_t>(at));
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 void append_run(std::string& out, std::uint8_t code, int count) {

@@ -19,16 +19,6 @@ int digits(int n) {
     return d;
 }
 
-void append_number(std::string& out, int n) {
-    char text[12];
-    int at = sizeof text;
-    do {
-        text[--at] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && at > 0);
-    out.append(text + at, sizeof text - static_cast<std::size_t>(at));
-}
-
 int utf8_length(std::uint32_t c) {
     c &= kCodeMask;
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -57,7 +47,7 @@ void append_utf8(std::string& out, std::uint32_t c) {
 int csi_cost(int n) { return 3 + (n > 1 ? digits(n) : 0); }
 void append_csi(std::string& out, int n, char final_byte) {
     out += "\033[";
-    if (n > 1) append_number(out, n);
+    if (n > 1) append_decimal(out, n);
     out += final_byte;
 }
 

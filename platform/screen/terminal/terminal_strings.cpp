@@ -1,5 +1,7 @@
 #include "platform/screen/terminal/terminal_strings.h"
 
+#include <charconv>
+
 #include <curses.h>
 #include <term.h>
 
@@ -32,17 +34,13 @@ std::string capability(const char* name) {
 
 bool is(const char* name, const char* ecma) { return capability(name) == ecma; }
 
-void append_number(std::string& out, int n) {
-    char digits[12];
-    int at = sizeof digits;
-    do {
-        digits[--at] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && at > 0);
-    out.append(digits + at, sizeof digits - static_cast<std::size_t>(at));
-}
-
 } // namespace
+
+void append_decimal(std::string& out, int n) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
 
 TerminalStrings strings_from_terminfo() {
     TerminalStrings s;
@@ -86,10 +84,10 @@ void append_absolute_move(const TerminalStrings& strings, int row, int column, s
         return;
     }
     out += "\033[";
-    if (row > 0 || column > 0) append_number(out, row + 1);
+    if (row > 0 || column > 0) append_decimal(out, row + 1);
     if (column > 0) {
         out += ';';
-        append_number(out, column + 1);
+        append_decimal(out, column + 1);
     }
     out += 'H';
 }
@@ -98,7 +96,7 @@ void append_full_scroll_region(const TerminalStrings& strings, int rows, std::st
     if (strings.scroll_region.empty()) return;
     if (strings.scroll_region == "\033[%i%p1%d;%p2%dr") {
         out += "\033[1;";
-        append_number(out, rows);
+        append_decimal(out, rows);
         out += 'r';
         return;
     }

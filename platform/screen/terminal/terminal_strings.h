@@ -34,6 +34,8 @@ TerminalStrings strings_from_terminfo();
 // The strings of an ECMA-48 terminal with every move (what xterm, kitty and tmux describe).
 TerminalStrings ecma_strings();
 
+// Appends n in decimal.
+void append_decimal(std::string& out, int n);
 // Appends the absolute move to row, column (0-based), in the description's form when it has
 // no ECMA-48 moves.
 void append_absolute_move(const TerminalStrings& strings, int row, int column, std::string& out);
