@@ -16,6 +16,7 @@ extern TimingView timing;
 int cursor_limit();                    // the last cursor position of the window
 std::int16_t bounded_start(int start); // a window start whose whole cursor range is in the buffer
 void show_window();                    // the whole frame: waveforms, highlight, marker, cursor
+void draw_window();                    // the same, drawn now even while keys are typed ahead
 void step_cursor_to(int index);        // a cursor move inside the window
 void centre_on(int index);             // the window around index (as after a search), the cursor on it
 // Leaves graphics for a text-screen step that yields the index to go to, comes back centred on

@@ -1,5 +1,6 @@
 // A paste of keys at each screen of the built analyzer ends where the same keys typed one by one
 // end, and the program answers at once afterwards.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,50 @@ TEST(KeyFlood, EndsWhereTheSameKeysTypedOneByOneEndAtEachScreen) {
         EXPECT_EQ(term.wait_exit(), 0);
         EXPECT_TRUE(term.modes_restored()) << term.describe_modes();
     }
+}
+
+// W in the middle of a paste saves the window the keys before it led to, as typed one by one.
+TEST(KeyFlood, APictureSavedAmidAPasteShowsWhatTheKeysBeforeItLedTo) {
+    jex::testing::ScratchDir scratch;
+    auto keys_saving_as = [](char name) {
+        std::vector<TypedKey> keys = {{jex::key::F6, "\033[17~"}, {jex::key::PgDn, "\033[6~"}, {jex::key::PgDn, "\033[6~"},
+                                      {jex::key::Right, "\033OC"}, jex::e2e::typed('+'),  jex::e2e::typed('M'),
+                                      {jex::key::Left, "\033OD"},  jex::e2e::typed('W'),  jex::e2e::typed(name),
+                                      jex::e2e::typed('.'),        jex::e2e::typed('p'), jex::e2e::typed('n'),
+                                      jex::e2e::typed('g'),        {jex::key::Enter, "\r"}};
+        return keys;
+    };
+    std::vector<jex::KeyCode> one_by_one;
+    for (const TypedKey& k : keys_saving_as('k')) one_by_one.push_back(k.key);
+    jex::e2e::end_state_key_by_key(one_by_one);
+    std::string pasted;
+    for (const TypedKey& k : keys_saving_as('p')) pasted += k.bytes;
+
+    LaunchOptions o;
+    o.program = JEX_ANALYZER_PATH;
+    o.directory = scratch.path().string();
+    TerminalSession term(o);
+    ASSERT_TRUE(term.wait_for_text("PRESS ANY KEY")) << term.text();
+    term.type(" ");
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+    const auto slurp = [&](const char* name) {
+        std::FILE* f = std::fopen((scratch.path() / name).c_str(), "rb");
+        std::string bytes;
+        for (int c; f && (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+        if (f) std::fclose(f);
+        return bytes;
+    };
+    term.paste(pasted);
+    // Back in the view (the zoomed title) once the picture is written.
+    ASSERT_TRUE(term.wait_until([&] { return !slurp("p.png").empty() && term.text().find("TIMING  4 PIXELS/SAMPLE") != std::string::npos; }))
+        << term.text();
+    const std::string typed = slurp("k.png");
+    ASSERT_FALSE(typed.empty());
+    EXPECT_TRUE(slurp("p.png") == typed);
+    term.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();
+    term.function_key(10);
+    EXPECT_EQ(term.wait_exit(), 0);
 }
 
 } // namespace

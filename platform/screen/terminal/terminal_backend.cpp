@@ -113,6 +113,7 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     term_ = newterm(term, out, in);
     if (!term_) return;
     set_term(term_);
+    cells_ = CellUpdate(strings_from_terminfo());
     if (!has_cursor_motion()) {
         close();
         return;
@@ -127,7 +128,6 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     input_ = std::make_unique<TerminalInput>(fileno(in));
     // curses' own start (alternate screen, keypad mode) goes out now, before anything of ours.
     refresh();
-    cells_ = CellUpdate(strings_from_terminfo());
     cells_.set_newline_returns(newline_returns(out_fd_));
 }
 
@@ -379,15 +379,15 @@ bool TerminalBackend::key_waiting() {
     return !keys_.empty();
 }
 
-// While more keys wait, the screen is not drawn: each would only be drawn over by the next, so
-// a paste or a held key is worked through at the speed of the program, and the screen the last
-// key leads to is drawn once, when the keys run out.
 bool TerminalBackend::typeahead() {
     if (!term_) return false;
     if (keys_.empty()) poll_input();
     return !keys_.empty();
 }
 
+// While more keys wait, the screen is not drawn: each would only be drawn over by the next, so
+// a paste or a held key is worked through at the speed of the program, and the screen the last
+// key leads to is drawn once, when the keys run out.
 std::uint16_t TerminalBackend::read_key() {
     if (!term_) return key::Esc;
     poll_input();
