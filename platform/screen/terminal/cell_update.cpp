@@ -43,7 +43,7 @@ void append_utf8(std::string& out, std::uint32_t c) {
     }
 }
 
-// "CSI n x" with the count left out where it is 1 (or, for absolute moves, where it is 1 too).
+// "CSI n x", the count left out where it is 1: the default of every move.
 int csi_cost(int n) { return 3 + (n > 1 ? digits(n) : 0); }
 void append_csi(std::string& out, int n, char final_byte) {
     out += "\033[";
@@ -65,36 +65,9 @@ struct Choice {
     }
 };
 
-} // namespace
-
-void CellUpdate::clear_screen(int rows, int columns, std::string& out) {
-    out += strings_.normal;
-    append_full_scroll_region(strings_, rows, out); // leaves the cursor at the top left
-    out += strings_.clear;
-    shown_.reset(rows, columns);
-    row_ = column_ = 0;
-    reverse_ = false;
-    known_ = true;
-}
-
-void CellUpdate::set_reverse(bool on, std::string& out) {
-    if (on == reverse_) return;
-    out += on ? strings_.reverse : strings_.normal;
-    reverse_ = on;
-}
-
-void CellUpdate::put(std::uint32_t cell, int row, std::string& out) {
-    set_reverse((cell & CellFrame::kReverse) != 0, out);
-    append_utf8(out, cell);
-    if (++column_ < shown_.width) return;
-    // Past the last column the cursor waits for a wrap (or has wrapped): only absolute moves.
-    column_ = -1;
-    row_ = strings_.last_cell_safe ? row : -1;
-}
-
 // Every move that reaches row, column from where the cursor is, and its cost in bytes (a line
 // feed counts two: the tty adds the return, or we do).
-static Choice choose_move(const TerminalStrings& s, int from_row, int from_column, int row, int column) {
+Choice choose_move(const TerminalStrings& s, int from_row, int from_column, int row, int column) {
     Choice best;
     if (!s.ecma_moves) {
         std::string move;
@@ -121,6 +94,33 @@ static Choice choose_move(const TerminalStrings& s, int from_row, int from_colum
         if (row == from_row + 1) best.offer(2 + right_from_zero, Move::newline);
     }
     return best;
+}
+
+} // namespace
+
+void CellUpdate::clear_screen(int rows, int columns, std::string& out) {
+    out += strings_.normal;
+    append_full_scroll_region(strings_, rows, out); // leaves the cursor at the top left
+    out += strings_.clear;
+    shown_.reset(rows, columns);
+    row_ = column_ = 0;
+    reverse_ = false;
+    known_ = true;
+}
+
+void CellUpdate::set_reverse(bool on, std::string& out) {
+    if (on == reverse_) return;
+    out += on ? strings_.reverse : strings_.normal;
+    reverse_ = on;
+}
+
+void CellUpdate::put(std::uint32_t cell, int row, std::string& out) {
+    set_reverse((cell & CellFrame::kReverse) != 0, out);
+    append_utf8(out, cell);
+    if (++column_ < shown_.width) return;
+    // Past the last column the cursor waits for a wrap (or has wrapped): only absolute moves.
+    column_ = -1;
+    row_ = strings_.last_cell_safe ? row : -1;
 }
 
 void CellUpdate::move(int row, int column, std::string& out) {
