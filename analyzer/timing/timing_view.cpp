@@ -166,7 +166,19 @@ void place_cursor() {
         timing.cursor_index = static_cast<std::int16_t>(std::clamp(s + scale_cursor_offset(timing.scale), cursor_first(), cursor_limit()));
 }
 
+// While keys are typed ahead (a paste, a held key) the window is only owed: the next key would
+// draw over it. It is drawn before the view waits for a key, and before W saves the picture.
+namespace {
+bool window_owed = false;
+}
+
 void show_window() {
+    window_owed = typeahead();
+    if (!window_owed) draw_window();
+}
+
+void draw_window() {
+    window_owed = false;
     draw_timing_window(timing.window_start);
     toggle_label_highlight(timing.channel);
     toggle_marker_line(timing.scale, timing.window_start);
@@ -276,7 +288,9 @@ void show_timing() {
     place_cursor();
     show_window();
     for (;;) {
+        if (window_owed) show_window();
         const KeyCode k = read_key();
+        if (window_owed && key::upper(k) == 'W') draw_window();
         if (key::character(k) == 0x1B) {
             gfx::closegraph();
             break;
