@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 repo=$(pwd)
 
 PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev googletest libgtest-dev libgmock-dev \
-libbenchmark-dev zlib1g-dev libpng-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core \
+libbenchmark-dev zlib1g-dev libpng-dev libvterm-dev libzip-dev libsigrokdecode-dev libcairo2-dev fonts-dejavu-core fontconfig \
 libexpat1-dev libcap-dev libsigrok-dev"
 
 install_missing() {

@@ -35,6 +35,8 @@ KeyCode read_key() { return screen::console_backend().read_key(); }
 
 bool key_waiting() { return pending_scan >= 0 || screen::console_backend().key_waiting(); }
 
+bool typeahead() { return screen::console_backend().typeahead(); }
+
 int read_char() {
     if (pending_scan >= 0) {
         int scan = pending_scan;

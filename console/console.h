@@ -12,6 +12,7 @@ void move_cursor(int column, int row); // 1-based, column first; off the screen:
 void print_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 KeyCode read_key();                    // blocks; removes the key
 bool key_waiting();                    // never blocks; removes nothing
+bool typeahead();                      // keys typed ahead wait: drawing the next replaces may wait
 int read_char();                       // blocks, no echo; an extended key gives 0, then its scan code
 // One whole keystroke, extended keys included: its character, 0 for a key without one. What
 // single-key prompts read, so no scan code is ever left over for the next prompt.

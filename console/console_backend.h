@@ -19,10 +19,14 @@ public:
     virtual TextScreen& screen() = 0;
 
     // Blocks until a keystroke and removes it: the 16-bit BIOS word, scan code high, character
-    // low. Everything written so far (text, or the graphics frame) reaches the device first.
+    // low. Everything written so far (text, or the graphics frame) reaches the device before it
+    // waits; while keys are typed ahead it may leave the device as it is.
     virtual std::uint16_t read_key() = 0;
     // Nonzero when a keystroke waits; never blocks, removes nothing.
     virtual bool key_waiting() = 0;
+    // True when keys typed ahead (a paste, a held key) are already waiting to be read: drawing
+    // that the next key replaces can be left out. A backend whose keys are not typed says false.
+    virtual bool typeahead() { return false; }
     // Pushes pending output to the device now (used while a loop polls without reading keys).
     virtual void flush() {}
 

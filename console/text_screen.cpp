@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include <cstring>
+
 namespace jex::screen {
 
 void TextScreen::clear() {
@@ -16,8 +18,26 @@ void TextScreen::move_cursor(int column, int row) {
     ++generation_;
 }
 
+// Runs of printable characters are copied a row's worth at a time; control characters go
+// through output() one by one.
 void TextScreen::write(std::string_view text) {
-    for (char c : text) output(c);
+    for (std::size_t i = 0; i < text.size();) {
+        auto printable = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; };
+        if (!printable(text[i])) {
+            output(text[i++]);
+            continue;
+        }
+        const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+        std::size_t n = 1;
+        while (n < room && i + n < text.size() && printable(text[i + n])) ++n;
+        std::memcpy(&cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)], text.data() + i, n);
+        i += n;
+        column_ += static_cast<int>(n);
+        if (column_ > kColumns) {
+            column_ = 1;
+            line_feed();
+        }
+    }
     ++generation_;
 }
 

@@ -13,8 +13,6 @@
 namespace jex::startup {
 namespace {
 
-constexpr int kQueryTimeoutMs = 200;
-
 terminal::TerminalBackend* backend = nullptr;
 
 void close_terminal() {
@@ -46,7 +44,7 @@ void start_terminal(const char* program_name) {
     // The queries go out once the alternate screen is on (a terminal that does not know one may
     // print it) and before the first key is read, so their replies are not taken for keys.
     instance.flush();
-    graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+    graphics::TerminalCaps caps = terminal::query_terminal(STDIN_FILENO, STDOUT_FILENO, terminal::kAnswerWaitMs);
     instance.set_caps(caps);
     // A kitty picture outlives the alternate screen, so a signal must delete it as well.
     std::string reset = caps.kitty ? graphics::kitty_delete_sequence() : std::string();

@@ -37,6 +37,10 @@ constexpr char kTitle[] = "JEX LOGIC ANALYZER - TIMING";
 const TimingWork* work = nullptr; // while the view does work between keys
 char note[48] = "";               // after the title, while there is one
 
+// While keys are typed ahead (a paste, a held key) the window is only owed: the next key would
+// draw over it. It is drawn before the view waits for a key, and before W saves the picture.
+bool window_owed = false;
+
 int span() { return scale_span(timing.scale); }
 int centred_start() {
     return std::max(kTriggerIndex - scale_cursor_offset(timing.scale), static_cast<int>(state.first_valid));
@@ -195,7 +199,11 @@ bool act_on_key(KeyCode k) {
 
 void run_view() {
     if (!open_view()) return;
-    while (work_until_key() && act_on_key(read_key())) {
+    while (work_until_key()) {
+        if (window_owed) show_window();
+        const KeyCode k = read_key();
+        if (window_owed && key::upper(k) == 'W') draw_window();
+        if (!act_on_key(k)) break;
     }
     gfx::closegraph();
     reset_view();
@@ -223,6 +231,12 @@ void place_cursor() {
 }
 
 void show_window() {
+    window_owed = typeahead();
+    if (!window_owed) draw_window();
+}
+
+void draw_window() {
+    window_owed = false;
     draw_timing_window(timing.window_start);
     toggle_label_highlight(timing.channel);
     toggle_marker_line(timing.scale, timing.window_start);

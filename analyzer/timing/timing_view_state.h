@@ -22,6 +22,7 @@ int cursor_limit();                    // the last cursor position of the window
 std::int16_t bounded_start(int start); // a window start whose whole cursor range is in the buffer
 void place_cursor();                   // a cursor outside the window's range goes to its middle
 void show_window();                    // the whole frame: waveforms, highlight, marker, cursor
+void draw_window();                    // the same, drawn now even while keys are typed ahead
 void step_cursor_to(int index);        // a cursor move inside the window
 void centre_on(int index);             // the window around index (as after a search), the cursor on it
 void go_to(int index);                 // the cursor to index: inside the window it only moves

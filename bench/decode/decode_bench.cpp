@@ -82,7 +82,8 @@ BENCHMARK(BM_DecodeI2c)->Unit(benchmark::kMillisecond);
 
 const std::string& files() {
     static const std::string base = [] {
-        const std::string b = (fs::current_path() / "decode_bench").string();
+        // In the temporary folder: a benchmark run leaves nothing where it was started.
+        const std::string b = (fs::temp_directory_path() / "jexlogic_decode_bench").string();
         static jex::capture::FileBytes bytes;
         jex::capture::encode(capture(), bytes);
         jex::capture::write_file_safely((b + ".cap").c_str(), bytes.data(), bytes.size(), false);

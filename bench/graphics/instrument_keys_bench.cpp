@@ -13,7 +13,7 @@
 #include "analyzer/views/channel_names.h"
 #include "analyzer/views/decoded_rows.h"
 #include "analyzer/views/sample_marker.h"
-#include "bench/graphics/scratch_terminal.h"
+#include "bench/terminal/pty_harness.h"
 #include "console/key_codes.h"
 #include "platform/graphics/graphics.h"
 #include "tests/support/fixtures.h"
@@ -28,8 +28,8 @@ void fill_toggling() {
 }
 
 // The view open on the trigger with all of the above, its frame already on the terminal.
-void open_view(bench::ScratchTerminal& term) {
-    screen::install_console(term.backend.get());
+void open_view(bench::PtyTerminal& term) {
+    screen::install_console(&term.backend());
     jex::testing::use_default_config();
     analyzer::set_start_values();
     analyzer::state.clock_code = 5; // 5 MHz: a sample rate the UART decoder takes
@@ -44,25 +44,24 @@ void open_view(bench::ScratchTerminal& term) {
     graphics::initgraph(&driver, &mode, "");
     analyzer::timing = {3939, 4094, analyzer::kDefaultScale, 4, false};
     analyzer::show_window();
-    term.backend->flush();
-    term.take();
+    term.backend().flush();
 }
 
 // Arguments: presenter (0 kitty, 1 sixel, 2 braille), cell width, cell height. The two keys
 // alternate, so the view keeps coming back to where it began.
 void BM_KeyPair(benchmark::State& st, KeyCode a, KeyCode b) {
-    bench::ScratchTerminal term(bench::caps_for(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
-                                                static_cast<int>(st.range(2))));
+    bench::PtyTerminal term(bench::caps_for(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                                            static_cast<int>(st.range(2))));
     open_view(term);
-    double bytes = 0;
+    const bench::PtyTerminal::Mark from = term.mark();
     bool first = true;
     for (auto _ : st) {
         analyzer::act_on_added_key(first ? a : b);
-        term.backend->flush();
-        bytes += static_cast<double>(term.take());
+        term.backend().flush();
         first = !first;
     }
-    st.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+    const bench::PtyTerminal::Mark to = term.mark();
+    st.counters["bytes"] = static_cast<double>(to.bytes - from.bytes) / static_cast<double>(st.iterations());
     st.counters["boxes"] = analyzer::decoded_box_count();
     graphics::closegraph();
     analyzer::decode_line("");
@@ -74,9 +73,7 @@ void presenters(benchmark::internal::Benchmark* b) {
         ->Args({1, 10, 20}) // sixel at scale 1
         ->Args({1, 6, 13})  // sixel shrunk: xterm's bitmap font, 480x300, texts drawn anew
         ->Args({1, 12, 24}) // sixel widened: 921x575
-        ->Args({2, 0, 0})   // braille
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
+        ->Args({2, 0, 0}); // braille; CPU is this thread's, not the pty reader's
 }
 
 // T back to the trigger and G to the marker far off: a new window each.
@@ -96,7 +93,7 @@ BENCHMARK_CAPTURE(BM_KeyPair, M, key::from_char('M'), key::from_char('M'))->Appl
 
 // The decode D runs (not a drawing: the decoder library's own time on the whole capture).
 void BM_DecodeUartOnTogglingCapture(benchmark::State& st) {
-    bench::ScratchTerminal term(bench::caps_for(2, 0, 0));
+    bench::PtyTerminal term(bench::caps_for(2, 0, 0));
     open_view(term);
     graphics::closegraph();
     for (auto _ : st) analyzer::decode_line("uart:rx=D4:baudrate=115200");

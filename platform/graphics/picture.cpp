@@ -1,6 +1,8 @@
 #include "platform/graphics/picture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/graphics/picture_text.h"
 
@@ -24,31 +26,60 @@ void merge_rows(const std::uint8_t* bits, Span rows, std::uint8_t* merged) {
         for (int b = 0; b < Surface::kBytesPerRow; ++b) merged[b] |= bits[static_cast<std::size_t>(y * Surface::kBytesPerRow + b)];
 }
 
-// Calls lit(x) for every lit pixel x of a merged row; unlit bytes cost nothing.
-template <typename Lit>
-void for_each_lit(const std::uint8_t* merged, Lit lit) {
-    for (int b = 0; b < Surface::kBytesPerRow; ++b) {
-        const std::uint8_t byte = merged[b];
-        if (!byte) continue;
-        for (int bit = 0; bit < 8; ++bit)
-            if ((byte >> (7 - bit)) & 1) lit(static_cast<std::size_t>(b * 8 + bit));
+// Calls run(first, end) for each run of lit pixels first..end-1 of a merged row, passing over
+// unlit and lit stretches a byte at a time: a level line is one run, not 600 pixels.
+template <typename Run>
+void for_each_run(const std::uint8_t* merged, Run run) {
+    for (int x = 0; x < Surface::kWidth;) {
+        std::uint64_t eight = 0;
+        if (x % 64 == 0 && (std::memcpy(&eight, merged + x / 8, 8), eight == 0)) {
+            x += 64;
+            continue;
+        }
+        const std::uint8_t lit = static_cast<std::uint8_t>(merged[x / 8] & (0xFF >> (x % 8)));
+        if (!lit) {
+            x = (x / 8 + 1) * 8;
+            continue;
+        }
+        x = x / 8 * 8 + std::countl_zero(lit);
+        int end = x;
+        while (end < Surface::kWidth) {
+            const std::uint8_t dark = static_cast<std::uint8_t>(~merged[end / 8] & (0xFF >> (end % 8)));
+            if (dark) {
+                end = end / 8 * 8 + std::countl_zero(dark);
+                break;
+            }
+            end = (end / 8 + 1) * 8;
+        }
+        run(x, end);
+        x = end;
     }
 }
 
-void light(std::uint8_t* out, int x) { out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8)); }
+// Lights the columns first..end-1 of an output row.
+void light(std::uint8_t* out, int first, int end) {
+    for (int x = first; x < end;) {
+        if (x % 8 == 0 && end - x >= 8) {
+            out[x / 8] = 0xFF;
+            x += 8;
+            continue;
+        }
+        out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        ++x;
+    }
+}
 
 // Narrower than the surface, the columns' spans split the surface row between them: each lit
-// surface pixel lights the one column it falls in.
+// surface pixel lights the one column it falls in, so a run lights the columns of its ends
+// and all between.
 void shrink_row(const std::uint8_t* merged, const std::vector<int>& column_of, std::uint8_t* out) {
-    for_each_lit(merged, [&](std::size_t sx) { light(out, column_of[sx]); });
+    for_each_run(merged, [&](int first, int end) { light(out, column_of[static_cast<std::size_t>(first)], column_of[static_cast<std::size_t>(end - 1)] + 1); });
 }
 
 // Wider than the surface, each surface pixel covers the columns from its first to the next
 // pixel's first.
 void widen_row(const std::uint8_t* merged, const std::vector<int>& first_column, std::uint8_t* out) {
-    for_each_lit(merged, [&](std::size_t sx) {
-        for (int x = first_column[sx]; x < first_column[sx + 1]; ++x) light(out, x);
-    });
+    for_each_run(merged, [&](int first, int end) { light(out, first_column[static_cast<std::size_t>(first)], first_column[static_cast<std::size_t>(end)]); });
 }
 
 } // namespace
@@ -58,14 +89,20 @@ PictureRows picture_rows(const Surface& surface, const PictureFit& fit, std::vec
         return {surface.bits().data(), Surface::kBytesPerRow, Surface::kWidth, Surface::kHeight, fit.scale, 2 * fit.scale};
     const int stride = (fit.width + 7) / 8;
     storage.assign(static_cast<std::size_t>(stride * fit.height), 0);
-    // Narrower: the column each surface pixel falls in. Wider: the first column of each.
-    std::vector<int> column_of(Surface::kWidth, 0);
-    std::vector<int> first_column(Surface::kWidth + 1, fit.width);
-    for (int x = fit.width - 1; x >= 0; --x) {
-        const Span span = covered(x, fit.width, Surface::kWidth);
-        for (int sx = span.begin; sx < span.end; ++sx) {
-            column_of[static_cast<std::size_t>(sx)] = x;
-            first_column[static_cast<std::size_t>(sx)] = x;
+    // Narrower: the column each surface pixel falls in. Wider: the first column of each. Kept
+    // for the next frame of the same width.
+    static std::vector<int> column_of, first_column;
+    static int columns_for = -1;
+    if (columns_for != fit.width) {
+        columns_for = fit.width;
+        column_of.assign(Surface::kWidth, 0);
+        first_column.assign(Surface::kWidth + 1, fit.width);
+        for (int x = fit.width - 1; x >= 0; --x) {
+            const Span span = covered(x, fit.width, Surface::kWidth);
+            for (int sx = span.begin; sx < span.end; ++sx) {
+                column_of[static_cast<std::size_t>(sx)] = x;
+                first_column[static_cast<std::size_t>(sx)] = x;
+            }
         }
     }
     const bool narrower = fit.width <= Surface::kWidth;

@@ -1,5 +1,5 @@
 #pragma once
-// A two-colour (black, white) PNG in memory, through libpng.
+// A two-colour (black, white) PNG in memory: one-bit greyscale rows, compressed with zlib.
 #include <cstdint>
 #include <functional>
 #include <string>

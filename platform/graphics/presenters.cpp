@@ -113,11 +113,6 @@ void remember(const PictureRows& picture, const PictureFit& fit, KittyShown& sho
     shown.bits.assign(picture.bits, picture.bits + static_cast<std::size_t>(picture.height * picture.stride));
 }
 
-bool same_fit(const PictureFit& a, const PictureFit& b) {
-    return a.width == b.width && a.height == b.height && a.scale == b.scale && a.columns == b.columns &&
-           a.rows == b.rows && a.image_width == b.image_width && a.image_height == b.image_height;
-}
-
 } // namespace
 
 std::string encode_kitty(const Surface& surface, const TerminalCaps& caps) {
@@ -133,7 +128,7 @@ std::string encode_kitty_update(const Surface& surface, const TerminalCaps& caps
     static std::vector<std::uint8_t> storage;
     const PictureRows picture = picture_rows(surface, fit, storage);
     std::string out;
-    if (shown.fit.width == 0 || !same_fit(fit, shown.fit)) {
+    if (shown.fit.width == 0 || fit != shown.fit) {
         out = whole_frame(picture, fit);
     } else {
         // Edits while they are small; a new window of samples is cheaper as a whole frame.

@@ -35,6 +35,7 @@ struct PictureFit {
     int rows = 0;
     int image_width = 0; // pixels sent, black padding included (kitty)
     int image_height = 0;
+    bool operator==(const PictureFit&) const = default;
 };
 
 PictureFit fit_sixel(const TerminalCaps& caps);
@@ -59,6 +60,20 @@ struct KittyShown {
 // nothing changed. shown is brought up to date.
 std::string encode_kitty_update(const Surface& surface, const TerminalCaps& caps, KittyShown& shown);
 std::string encode_sixel(const Surface& surface, const TerminalCaps& caps);
+
+// What a sixel terminal shows of ours. A sixel picture lands at the cursor's cell, so the next
+// frame can send just the rectangles of cells whose pixels changed, each placed with a cursor
+// move, over the picture shown.
+struct SixelShown {
+    PictureFit fit; // width 0: nothing shown yet, the next frame is a whole one
+    int cell_width = 0;
+    int cell_height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> bits; // the picture's rows as last sent
+};
+// The whole frame (after "ESC [ H") when nothing or another fit is shown, else the changed cell
+// rectangles, each after its cursor move; empty when nothing changed. shown is brought up to date.
+std::string encode_sixel_update(const Surface& surface, const TerminalCaps& caps, SixelShown& shown);
 
 // A sequence in the form tmux hands on to the terminal outside it (allow-passthrough).
 std::string tmux_passthrough(const std::string& sequence);

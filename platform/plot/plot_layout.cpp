@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/plot/plot_canvas.h"
+#include "platform/plot/plot_fonts.h"
 
 namespace jex::plot {
 
@@ -43,7 +44,7 @@ void fit_label_column(cairo_t* cr, const PlotRequest& request, Layout& l) {
 }
 
 void set_font(cairo_t* cr, double size, bool bold) {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    use_text_face(cr, bold);
     cairo_set_font_size(cr, size);
 }
 

@@ -1,9 +1,9 @@
 #include <cstdlib>
 
 #include <cairo-svg.h>
-#include <fontconfig/fontconfig.h>
 
 #include "platform/plot/plot_canvas.h"
+#include "platform/plot/plot_fonts.h"
 #include "platform/plot/plot_module.h"
 
 namespace jex::plot {
@@ -14,15 +14,10 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Fonts are looked up once and cached for the process; at exit the caches are handed back, so
-// leak checkers see only what the program itself holds. Nothing draws after exit starts.
-void release_fonts() {
-    cairo_debug_reset_static_data();
-    FcFini();
-}
-
+// Faces are opened once and kept for the process; at exit they and the caches are handed back,
+// so leak checkers see only what the program itself holds. Nothing draws after exit starts.
 void release_fonts_at_exit() {
-    static const bool registered = std::atexit(release_fonts) == 0;
+    static const bool registered = std::atexit(release_text_faces) == 0;
     (void)registered;
 }
 

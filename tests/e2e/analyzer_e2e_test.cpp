@@ -217,7 +217,7 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
         std::string update;      // what a cursor step sends
     } cases[] = {
         // Cell sizes as each kind tells them: the sixel area, the cell size report.
-        {"sixel", "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c", "\0337\033[H\033P", "\0337\033[H\033P"},
+        {"sixel", "\033[?2;0;800;500S\033[?2;0;1000;1000S\033[?62;4;22c", "\0337\033[H\033P", "H\033P"},
         {"kitty", "\033_Gi=31;OK\033\\\033[6;20;10t\033[?62;22c", "\033_Ga=T", "\033_Ga=f"},
         {"braille", "", "", ""},
     };
@@ -234,11 +234,11 @@ TEST_F(AnalyzerE2eTest, TimingViewShownByTheTerminalsOwnMeansThenMenuRestored) {
             EXPECT_FALSE(term.cursor_visible());
         } else {
             ASSERT_TRUE(term.wait_until([&] { return occurrences(term.raw_output(), c.frame_start) == 1; }));
-            // A moved cursor: sixel sends the whole frame again, kitty edits the changed parts.
+            // A moved cursor: both send only the changed parts (sixel as pictures placed on their cells).
             const std::size_t before = occurrences(term.raw_output(), c.update);
             term.key(VTERM_KEY_RIGHT);
             ASSERT_TRUE(term.wait_until([&] { return occurrences(term.raw_output(), c.update) > before; }));
-            EXPECT_EQ(occurrences(term.raw_output(), "\033_Ga=T"), c.frame_start == "\033_Ga=T" ? 1u : 0u);
+            EXPECT_EQ(occurrences(term.raw_output(), c.frame_start), 1u);
         }
         term.key(VTERM_KEY_ESCAPE);
         ASSERT_TRUE(term.wait_for_row(16, kIndent + "F10 - exit")) << term.text();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <regex>
 
@@ -102,28 +103,58 @@ int TerminalSession::on_termprop(VTermProp prop, VTermValue* val, void* user) {
 // DA1 answer swapped for the configured one.
 void TerminalSession::flush_replies() {
     if (replies_.empty()) return;
+    std::string bytes;
+    bytes.swap(replies_);
+    write_to_program(bytes);
+}
+
+void TerminalSession::write_to_program(std::string_view bytes) {
+    std::string swapped(bytes);
     if (!options_.da1_reply.empty()) {
         std::size_t at;
-        while ((at = replies_.find(kVtermDa1)) != std::string::npos) replies_.replace(at, kVtermDa1.size(), options_.da1_reply);
+        while ((at = swapped.find(kVtermDa1)) != std::string::npos) swapped.replace(at, kVtermDa1.size(), options_.da1_reply);
     }
-    std::string_view rest = replies_;
+    std::string_view rest = swapped;
     while (!rest.empty() && master_ >= 0 && !pty_closed_) {
         ssize_t n = ::write(master_, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) { // during a paste: the program is taking the input
+            pollfd p{master_, POLLOUT, 0};
+            if (poll(&p, 1, 1000) <= 0) break;
+            continue;
+        }
         if (n <= 0) break;
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    replies_.clear();
 }
 
+void TerminalSession::release_due_replies() {
+    const auto now = Clock::now();
+    while (!delayed_replies_.empty() && delayed_replies_.front().first <= now) {
+        const std::string bytes = std::move(delayed_replies_.front().second);
+        delayed_replies_.erase(delayed_replies_.begin());
+        write_to_program(bytes);
+    }
+}
+
+// What libvterm answers to the program's output goes back at once, or as late as configured.
 void TerminalSession::feed(const char* data, std::size_t size) {
     if (options_.capture_raw) raw_.append(data, size);
     vterm_input_write(vt_, data, size);
+    if (options_.reply_delay.count() > 0 && !replies_.empty()) {
+        delayed_replies_.emplace_back(Clock::now() + options_.reply_delay, std::move(replies_));
+        replies_.clear();
+    }
     flush_replies();
 }
 
 bool TerminalSession::read_once(int timeout_ms) {
     if (master_ < 0 || pty_closed_) return false;
+    release_due_replies();
+    if (!delayed_replies_.empty()) {
+        const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(delayed_replies_.front().first - Clock::now());
+        timeout_ms = std::clamp(static_cast<int>(due.count()) + 1, 0, timeout_ms);
+    }
     pollfd p{master_, POLLIN, 0};
     int ready = poll(&p, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) return true;
@@ -172,6 +203,22 @@ void TerminalSession::type(std::string_view text) {
 void TerminalSession::send_raw(std::string_view bytes) {
     replies_.append(bytes);
     flush_replies();
+}
+
+void TerminalSession::paste(std::string_view bytes) {
+    if (master_ < 0) return;
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    while (!bytes.empty() && !pty_closed_) {
+        pollfd p{master_, POLLIN | POLLOUT, 0};
+        if (poll(&p, 1, 100) < 0 && errno != EINTR) break;
+        if (p.revents & POLLIN) read_once(0);
+        if (!(p.revents & POLLOUT)) continue;
+        const ssize_t n = ::write(master_, bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
+        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+        else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    }
+    fcntl(master_, F_SETFL, flags);
 }
 
 std::string TerminalSession::row(int r) const {

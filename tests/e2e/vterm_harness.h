@@ -41,6 +41,9 @@ struct LaunchOptions {
     // Answer to the program's DA1 query (CSI c). Empty: libvterm's own "ESC [ ? 1 ; 2 c".
     // A sixel-capable terminal: "\033[?62;4;22c".
     std::string da1_reply;
+    // How late the terminal's answers to the program's queries arrive (a slow link); keys are
+    // not delayed.
+    std::chrono::milliseconds reply_delay{0};
     bool capture_raw = false;            // keep every byte the program wrote (raw_output())
     std::vector<std::pair<std::string, std::string>> env; // set in the program's environment
 };
@@ -62,6 +65,9 @@ public:
     void character(std::uint32_t c, VTermModifier mod = VTERM_MOD_NONE);
     void type(std::string_view text);     // each ASCII character as a key press
     void send_raw(std::string_view bytes); // straight to the program, no encoding
+    // Any amount of input at once, as a terminal hands on a paste: written as fast as the
+    // program takes it, its output read meanwhile.
+    void paste(std::string_view bytes);
 
     // The screen as it stands after the output read so far.
     std::string row(int r) const;         // trailing blanks removed, UTF-8
@@ -92,6 +98,9 @@ public:
     void resize(int rows, int columns); // the program gets SIGWINCH
     void send_signal(int sig);
 
+    // Answers held back by reply_delay that have not reached the program yet.
+    bool replies_pending() const { return !delayed_replies_.empty(); }
+
     // Every byte the program wrote (with capture_raw), e.g. to look for sixel or kitty frames.
     const std::string& raw_output() const { return raw_; }
 
@@ -99,6 +108,8 @@ private:
     bool read_once(int timeout_ms); // false once the pty is closed
     void feed(const char* data, std::size_t size);
     void flush_replies();
+    void write_to_program(std::string_view bytes);
+    void release_due_replies();
     void reap(bool block);
     static void on_output(const char* s, std::size_t len, void* user);
     static int on_termprop(VTermProp prop, VTermValue* val, void* user);
@@ -111,6 +122,7 @@ private:
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
     std::string replies_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> delayed_replies_;
     std::string raw_;
     bool cursor_visible_ = true;
     bool alternate_screen_ = false;

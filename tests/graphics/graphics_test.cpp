@@ -180,3 +180,42 @@ TEST_F(GraphicsTest, SurfacePngFitsItsCapacityAndNothingSmallerThanItself) {
 
 } // namespace
 } // namespace jex::graphics
+
+namespace jex::graphics {
+namespace {
+
+// A row's span and a glyph's row of eight change the same pixels as setting or flipping them
+// one by one would: inside one byte, across bytes, at the surface's edges and past them.
+TEST(Surface, SpansAndRowsOfEightChangeWhatPixelByPixelWould) {
+    auto noisy = [] {
+        Surface s;
+        for (int y = 0; y < Surface::kHeight; ++y)
+            for (int x = 0; x < Surface::kWidth; ++x) s.set_pixel(x, y, (x * 7 + y * 13) % 3 == 0);
+        return s;
+    };
+    const struct {
+        int x0, x1;
+    } spans[] = {{3, 5}, {0, 7}, {6, 9}, {8, 15}, {5, 620}, {-20, 3}, {630, 700}, {-5, 700}, {10, 9}};
+    const Surface::Paint paints[] = {Surface::Paint::light, Surface::Paint::dark, Surface::Paint::flip};
+    for (const auto& span : spans) {
+        for (Surface::Paint op : paints) {
+            Surface fast = noisy(), slow = noisy();
+            fast.paint_span(100, span.x0, span.x1, op);
+            for (int x = span.x0; x <= span.x1; ++x) {
+                if (op == Surface::Paint::flip) slow.xor_pixel(x, 100);
+                else slow.set_pixel(x, 100, op == Surface::Paint::light);
+            }
+            ASSERT_EQ(fast.bits(), slow.bits()) << span.x0 << ".." << span.x1 << " op " << static_cast<int>(op);
+        }
+    }
+    for (int x : {-9, -3, 0, 5, 8, 631, 632, 635, 639, 640}) {
+        Surface fast = noisy(), slow = noisy();
+        fast.light_byte(x, 7, 0xA5);
+        for (int i = 0; i < 8; ++i)
+            if ((0xA5 >> (7 - i)) & 1) slow.set_pixel(x + i, 7, true);
+        ASSERT_EQ(fast.bits(), slow.bits()) << x;
+    }
+}
+
+} // namespace
+} // namespace jex::graphics

@@ -1,4 +1,5 @@
 // Each encoder's output decoded back to pixels and compared with the surface it was given.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -410,6 +411,69 @@ TEST(Sixel, NoiseDecodesAndTheTimingFrameStaysWithinItsBudget) {
 TEST(Sixel, NothingWhenTheCellSizeIsUnknownOrTheWindowTiny) {
     EXPECT_EQ(encode_sixel(timing_like_frame(), TerminalCaps{}), "");
     EXPECT_EQ(encode_sixel(timing_like_frame(), cells(3, 6)), "");
+}
+
+// Plays a sixel update onto `shown` (width x height, -1 unpainted) as a terminal would: each
+// picture drawn with its top left at the cell the move before it names. Returns how many
+// pictures there were and whether the first was a whole frame (after ESC [ H).
+struct SixelPlay {
+    int pictures = 0;
+    bool whole = false;
+};
+SixelPlay play_sixel(const std::string& out, const TerminalCaps& caps, std::vector<std::vector<int>>& shown) {
+    SixelPlay play;
+    for (std::size_t at = 0; at < out.size();) {
+        EXPECT_EQ(out.compare(at, 2, "\033["), 0) << at;
+        const std::size_t h = out.find('H', at), end = out.find("\033\\", at);
+        int row = 1, column = 1;
+        if (h > at + 2) std::sscanf(out.c_str() + at + 2, "%d;%d", &row, &column);
+        if (play.pictures == 0) play.whole = h == at + 2;
+        const SixelImage image = decode_sixel(out.substr(h + 1, end + 2 - h - 1));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const int colour = image.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                const std::size_t sy = static_cast<std::size_t>((row - 1) * caps.cell_height + y), sx = static_cast<std::size_t>((column - 1) * caps.cell_width + x);
+                if (colour >= 0 && sy < shown.size() && sx < shown[sy].size()) shown[sy][sx] = colour;
+            }
+        ++play.pictures;
+        at = end + 2;
+    }
+    return play;
+}
+
+// After the first frame only the cells that changed go, each rectangle a picture of its own at
+// its cell; together they show what a whole frame would, at every kind of fit.
+TEST(Sixel, UpdatesByChangedCellsAddUpToTheWholeFrame) {
+    for (const TerminalCaps& fit_caps : {cells(10, 20), cells(20, 40), cells(6, 13), cells(13, 27)}) {
+        SCOPED_TRACE(std::to_string(fit_caps.cell_width) + "x" + std::to_string(fit_caps.cell_height));
+        TerminalCaps caps = fit_caps;
+        caps.sixel = true;
+        Surface s = timing_like_frame();
+        SixelShown shown_state;
+        const SixelImage first = decode_sixel(encode_sixel(s, caps));
+        std::vector<std::vector<int>> shown(static_cast<std::size_t>(first.height), std::vector<int>(static_cast<std::size_t>(first.width), -1));
+        const SixelPlay opening = play_sixel(encode_sixel_update(s, caps, shown_state), caps, shown);
+        EXPECT_TRUE(opening.whole);
+        EXPECT_EQ(opening.pictures, 1);
+        EXPECT_EQ(encode_sixel_update(s, caps, shown_state), ""); // nothing changed
+        for (int step = 0; step < 6; ++step) {
+            for (int y = 40; y < 200; ++y) {
+                s.xor_pixel(330 + 2 * step, y);
+                s.xor_pixel(332 + 2 * step, y);
+            }
+            for (int x = 131 + 40 * step; x < 180 + 40 * step; ++x)
+                for (int y = 20; y < 28; ++y) s.set_pixel(x, y, (x * 7 + y * 3 + step) % 5 == 0);
+            const std::string update = encode_sixel_update(s, caps, shown_state);
+            const SixelPlay play = play_sixel(update, caps, shown);
+            EXPECT_FALSE(play.whole);
+            EXPECT_LE(update.size(), encode_sixel(s, caps).size() / 2);
+            EXPECT_EQ(shown, decode_sixel(encode_sixel(s, caps)).colour) << "step " << step;
+        }
+        // A new window of samples: shorter as a whole frame.
+        const Surface noise = noise_frame(9);
+        EXPECT_TRUE(play_sixel(encode_sixel_update(noise, caps, shown_state), caps, shown).whole);
+        EXPECT_EQ(shown, decode_sixel(encode_sixel(noise, caps)).colour);
+    }
 }
 
 // ---- braille --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Plots as pictures: the per-column reduction, the axis, the SVG as XML, the PNG as pixels.
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/plot/column_levels.h"
 #include "platform/plot/plot_canvas.h"
 #include "platform/plot/plot.h"
+#include "platform/plot/plot_fonts.h"
+#include "platform/plot/plot_module.h"
 #include "platform/plot/time_axis.h"
 #include "png_reading.h"
 
@@ -282,6 +285,36 @@ TEST(Render, PngShowsAOneSamplePulseAtEveryWidth) {
         const double expected = plot_left + static_cast<double>(kPulse) * (plot_right - plot_left + 1) / 8192;
         EXPECT_NEAR(pulse_left, expected, 1.5) << width;
         EXPECT_LE(pulse_right - pulse_left, (plot_right - plot_left) / 8192 + 2) << width;
+    }
+}
+
+} // namespace
+} // namespace jex::plot
+
+namespace jex::plot {
+namespace {
+
+// The faces opened from their files draw exactly what fontconfig's faces draw: every pixel of
+// the PNG and every byte of the SVG, titles, names, axis and annotation boxes included.
+TEST(Render, TextsFromTheFontFilesAreThoseFontconfigDraws) {
+    if (!text_faces_from_files()) GTEST_SKIP() << "built without fc-match: the faces come from fontconfig";
+    static std::array<std::uint16_t, 8192> samples{};
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i * 7);
+    PlotRequest r = request_for(samples, {0, 3, 8, 15}, 1100);
+    r.title = "Plot Title: 0x1A2b, µs";
+    r.annotations = {{"uart rx-data", 3, {{4000, 4300, "Hello, world"}, {4500, 4520, "cut short here"}}}};
+    for (Format format : {Format::png, Format::svg}) {
+        std::string from_files, from_fontconfig, error;
+        use_fontconfig_faces(false);
+        ASSERT_TRUE(render_with_cairo(r, format, from_files, error)) << error;
+        use_fontconfig_faces(true);
+        ASSERT_TRUE(render_with_cairo(r, format, from_fontconfig, error)) << error;
+        use_fontconfig_faces(false);
+        // cairo numbers its surfaces across the process: the second picture's have other numbers.
+        const std::regex surface_number("surface[0-9]+");
+        EXPECT_TRUE(std::regex_replace(from_files, surface_number, "surface") ==
+                    std::regex_replace(from_fontconfig, surface_number, "surface"))
+            << (format == Format::png ? "png" : "svg");
     }
 }
 

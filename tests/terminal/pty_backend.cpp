@@ -53,6 +53,16 @@ void PtyBackend::send(std::string_view bytes) {
     }
 }
 
+bool PtyBackend::wait_for_input(std::size_t bytes) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        int waiting = 0;
+        if (ioctl(slave_, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        poll(nullptr, 0, 1);
+    }
+}
+
 // The kernel moves pty output to the master side asynchronously, so reading until "nothing
 // more" could stop early. A marker written after the backend's output ends the read instead.
 void PtyBackend::drain() {

@@ -26,6 +26,9 @@ public:
 
     // Writes bytes as the terminal would send them.
     void send(std::string_view bytes);
+    // Until at least `bytes` of what was sent can be read by the backend (the kernel hands pty
+    // input on asynchronously); false after a 2 s deadline.
+    bool wait_for_input(std::size_t bytes);
     // Keys decoded from everything sent, up to and including the first `sentinel` key; stops at
     // a 2 s deadline so a stuck decoder fails instead of hanging.
     std::vector<std::uint16_t> keys_until(std::uint16_t sentinel);

@@ -1,6 +1,7 @@
 // What the terminal backend draws, seen through libvterm on the other side of a pty.
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,33 @@ TEST(TerminalBackend, OutputOnlyWhenTheModelChanged) {
     EXPECT_EQ(pty.row(3), std::string(24, ' ') + "F2  - value 2");
 }
 
-TEST(TerminalBackend, ReadKeyShowsOutputFirst) {
+// Typeahead: while keys wait the screen is not drawn; it is drawn, as the last key left it,
+// before read_key waits for the next one.
+TEST(TerminalBackend, ReadKeyDrawsOnlyWhenNoKeyWaits) {
     PtyBackend pty("xterm-256color");
-    pty.backend().screen().write("PRESS ANY KEY");
-    pty.send("q");
-    EXPECT_EQ(pty.backend().read_key(), key::from_char('q'));
+    auto& s = pty.backend().screen();
+    s.write("FIRST");
+    pty.backend().flush();
     pty.drain();
-    EXPECT_EQ(pty.row(0), "PRESS ANY KEY");
+    ASSERT_EQ(pty.row(0), "FIRST");
+    s.clear();
+    s.write("SECOND");
+    pty.send("ab");
+    ASSERT_TRUE(pty.wait_for_input(2));
+    EXPECT_EQ(pty.backend().read_key(), key::from_char('a'));
+    s.write(" THIRD");
+    EXPECT_EQ(pty.backend().read_key(), key::from_char('b'));
+    pty.drain();
+    EXPECT_EQ(pty.row(0), "FIRST");
+
+    std::uint16_t third = 0;
+    std::thread reader([&] { third = pty.backend().read_key(); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pty.row(0) != "SECOND THIRD" && std::chrono::steady_clock::now() < deadline) pty.drain();
+    EXPECT_EQ(pty.row(0), "SECOND THIRD");
+    pty.send("c");
+    reader.join();
+    EXPECT_EQ(third, key::from_char('c'));
 }
 
 TEST(TerminalBackend, PollingShowsOutputWithoutReadingKeys) {
@@ -142,8 +163,7 @@ TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
     graphics::Surface& surface = drawn_surface();
     ASSERT_EQ(pty.backend().enter_graphics(surface), 0);
     pty.clear_raw();
-    pty.send("z");
-    EXPECT_EQ(pty.backend().read_key(), key::from_char('z'));
+    pty.backend().flush();
     pty.drain();
     std::string frame = "\0337\033[H" + graphics::encode_sixel(surface, caps) + "\0338";
     EXPECT_NE(pty.raw().find(frame), std::string::npos);
@@ -151,8 +171,7 @@ TEST_F(GraphicsTest, SixelFrameBetweenCursorSaveAndRestoreThenTextComesBack) {
 
     // The same generation is not sent again.
     pty.clear_raw();
-    pty.send("z");
-    pty.backend().read_key();
+    pty.backend().flush();
     pty.drain();
     EXPECT_EQ(pty.raw().find("\0337"), std::string::npos);
 
@@ -238,6 +257,41 @@ TEST_F(GraphicsTest, LateQueryAnswersNeverBecomeKeys) {
     // An answer cut short never swallows the keys after it.
     pty.send("\033_Gi=31;O\r\033_Gi=31\033[Az");
     EXPECT_EQ(pty.keys_until(key::from_char('z')), (std::vector<std::uint16_t>{key::Enter, key::Up, key::from_char('z')}));
+}
+
+// An answer to the start-up queries that comes after their wait (a slow link) is taken when it
+// comes: the picture is fitted again, as after a resize, without a key.
+TEST_F(GraphicsTest, LateAnswersRefitThePicture) {
+    const struct {
+        const char* answer;
+        const char* frame; // what the new fit sends
+    } cases[] = {
+        {"\033[?62;4;22c", "\0337\033[H\033P0;1;0q\"1;1;640;400"},
+        {"\033_Gi=31;OK\033\\", "\0337\033[H\033_Ga=T"},
+        {"\033[?2;0;800;480S\033[?2;0;1000;1000S\033[?63;4c", "\0337\033[H\033P0;1;0q\"1;1;640;400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer + 1);
+        graphics::TerminalCaps caps;
+        caps.cell_width = 10;
+        caps.cell_height = 20;
+        PtyBackend pty("xterm-256color", 25, 80, caps);
+        if (std::string(c.answer).find('S') != std::string::npos) {
+            caps.cell_width = caps.cell_height = 0; // the sixel area gives the cell size
+            pty.backend().set_caps(caps);
+        }
+        ASSERT_EQ(pty.backend().enter_graphics(drawn_surface()), 0);
+        pty.backend().flush();
+        pty.drain();
+        EXPECT_EQ(pty.raw().find("\033P"), std::string::npos);
+        EXPECT_EQ(pty.raw().find("\033_G"), std::string::npos);
+        pty.clear_raw();
+        pty.send(std::string(c.answer) + "z");
+        EXPECT_EQ(pty.keys_until(key::from_char('z')), std::vector<std::uint16_t>{key::from_char('z')});
+        pty.backend().flush();
+        pty.drain();
+        EXPECT_NE(pty.raw().find(c.frame), std::string::npos);
+    }
 }
 
 // The braille rows use the whole width they get, and take a new width at once.

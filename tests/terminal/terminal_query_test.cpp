@@ -63,6 +63,30 @@ TEST(TerminalQuery, WaitEndsWithTheDa1Reply) {
     EXPECT_TRUE(replies_complete("\033[?2;0;800;500S\033[?62;4c"));
 }
 
+// What the start-up wait reads is the answers, in the order they came, and keys typed meanwhile.
+TEST(TerminalQuery, AnswersAreSplitFromKeysTypedMeanwhile) {
+    const struct {
+        const char* input;
+        const char* answers;
+        const char* typed;
+    } cases[] = {
+        {"\033_Gi=31;OK\033\\\033[?2;0;800;500S\033[?62;4c", "\033_Gi=31;OK\033\\\033[?2;0;800;500S\033[?62;4c", ""},
+        {" \033[?62;4c\033OQ", "\033[?62;4c", " \033OQ"},
+        {"a\033[6;20;9tb\033[A\033[6~", "\033[6;20;9t", "ab\033[A\033[6~"},
+        {"\033[?62;4", "", "\033[?62;4"},             // cut short: left to the keys
+        {"\033_Gi=31;O", "", "\033_Gi=31;O"},
+        {"\033[5;2t\033[?1;2c", "\033[?1;2c", "\033[5;2t"}, // only the cell size report is an answer
+        {"\033", "", "\033"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string answers, typed;
+        jex::terminal::split_answers(c.input, answers, typed);
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(typed, c.typed);
+    }
+}
+
 class PtyQuery : public ::testing::Test {
 protected:
     void SetUp() override {

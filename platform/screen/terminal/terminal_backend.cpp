@@ -17,12 +17,12 @@
 
 #include "platform/graphics/surface.h"
 #include "platform/screen/terminal/key_map.h"
+#include "platform/screen/terminal/terminal_query.h"
 
 namespace jex::terminal {
 namespace {
 
 constexpr long long kLiveRefreshMs = 50;
-constexpr int kEscDelayMs = 25;
 constexpr long long kTmuxRedrawDelayMs = 250;
 constexpr int kNoticePollMs = 100;
 
@@ -32,8 +32,8 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Wide characters (braille) need a UTF-8 character type; the C locale would turn them into '?'.
-// Only LC_CTYPE: the numeric locale must stay "C" so "%5.2f" keeps its decimal point.
+// Braille cells go out as UTF-8, and curses reads keys in the locale's character type: a UTF-8
+// one. Only LC_CTYPE: the numeric locale must stay "C" so "%5.2f" keeps its decimal point.
 void use_utf8_locale() {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -80,6 +80,12 @@ bool has_cursor_motion() {
     return cup && cup != reinterpret_cast<const char*>(-1);
 }
 
+// Whether a line feed also returns to the first column (the tty's output translation).
+bool newline_returns(int fd) {
+    termios modes{};
+    return tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+}
+
 // Ctrl+S would otherwise stop all output, and the program with it at its next write, until Ctrl+Q,
 // even in the acquisition wait where Esc must work. endwin and the signal handlers put back the
 // modes saved before curses started, IXON included.
@@ -107,19 +113,22 @@ TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out, const char* term
     term_ = newterm(term, out, in);
     if (!term_) return;
     set_term(term_);
+    cells_ = CellUpdate(strings_from_terminfo());
     if (!has_cursor_motion()) {
         close();
         return;
     }
-    set_escdelay(kEscDelayMs);
     cbreak(); // keeps ISIG, so Ctrl+C still raises SIGINT
     stop_flow_control(fileno(in));
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
+    keypad(stdscr, TRUE); // the application keypad mode, and curses' table of key sequences
     define_extra_keys();
+    input_ = std::make_unique<TerminalInput>(fileno(in));
+    // curses' own start (alternate screen, keypad mode) goes out now, before anything of ours.
+    refresh();
+    cells_.set_newline_returns(newline_returns(out_fd_));
 }
 
 TerminalBackend::~TerminalBackend() { close(); }
@@ -127,9 +136,16 @@ TerminalBackend::~TerminalBackend() { close(); }
 void TerminalBackend::close() {
     if (!term_) return;
     set_term(term_);
+    out_buffer_.clear();
     delete_kitty_image();
-    curs_set(1);
+    out_buffer_ += cells_.strings().normal;
+    out_buffer_ += cells_.strings().show_cursor;
+    write_out();
+    input_.reset();
     endwin();
+    // Leaving the alternate screen restores the cursor saved when it was entered or, in some
+    // terminals, by the last ESC 7 (a picture's, with the cursor hidden): shown once more.
+    write_tty(cells_.strings().show_cursor.data(), cells_.strings().show_cursor.size());
     delscreen(term_);
     term_ = nullptr;
 }
@@ -139,20 +155,27 @@ bool TerminalBackend::too_small() const {
 }
 
 void TerminalBackend::write_tty(const char* data, std::size_t size) {
-    std::fflush(out_);
     while (size > 0) {
         ssize_t n = ::write(out_fd_, data, size);
+        if (n < 0 && errno == EINTR) continue; // a resize signal must not cut the frame short
         if (n <= 0) return;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
 }
 
-// The notice wraps between words, however narrow the window.
+void TerminalBackend::write_out() {
+    if (!out_buffer_.empty()) write_tty(out_buffer_.data(), out_buffer_.size());
+    out_buffer_.clear();
+}
+
+// The notice wraps between words, however narrow the window. It goes on a cleared screen: a
+// sixel picture goes only with a clear, a kitty one with its deletion.
 void TerminalBackend::draw_notice() {
     delete_kitty_image();
-    clearok(curscr, TRUE); // a sixel picture goes only when the screen is cleared
-    erase();
+    cells_.forget();
+    wanted_.reset(LINES, COLS);
+    text_frame_ = false;
     char text[96];
     std::snprintf(text, sizeof text, "terminal is %dx%d; jexlogic needs 80x25 - please enlarge it", COLS, LINES);
     int row = 0, column = 0;
@@ -163,32 +186,33 @@ void TerminalBackend::draw_notice() {
             column = 0;
         }
         if (column > 0) ++column;
-        mvaddnstr(row, column, word, std::min(length, COLS - column));
+        for (int i = 0; i < length && column + i < COLS; ++i) wanted_.at(row, column + i) = static_cast<unsigned char>(word[i]);
         column += length;
         word += length;
         while (*word == ' ') ++word;
     }
-    curs_set(0);
+    cells_.update(wanted_, out_buffer_);
     notice_shown_ = true;
 }
 
+// The model at the top left of the terminal, the cursor where the model has it.
 void TerminalBackend::draw_text() {
-    if (notice_shown_) {
-        erase();
+    const bool resized = wanted_.height != LINES || wanted_.width != COLS;
+    if (notice_shown_ || resized) {
         notice_shown_ = false;
         drawn_generation_ = ~0ull;
     }
-    if (drawn_generation_ != screen_.generation()) {
-        char row[screen::TextScreen::kColumns];
-        for (int r = 0; r < screen::TextScreen::kRows; ++r) {
-            for (int c = 0; c < screen::TextScreen::kColumns; ++c) row[c] = shown(screen_.cell(c, r));
-            mvaddnstr(r, 0, row, screen::TextScreen::kColumns);
-        }
-        drawn_generation_ = screen_.generation();
-    }
-    int column = screen_.cursor_column() > screen::TextScreen::kColumns ? screen::TextScreen::kColumns : screen_.cursor_column();
-    move(screen_.cursor_row() - 1, column - 1);
-    curs_set(1);
+    if (drawn_generation_ == screen_.generation()) return;
+    if (resized || !text_frame_) wanted_.reset(LINES, COLS);
+    text_frame_ = true;
+    const int height = std::min(LINES, screen::TextScreen::kRows), width = std::min(COLS, screen::TextScreen::kColumns);
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) wanted_.at(r, c) = static_cast<unsigned char>(shown(screen_.cell(c, r)));
+    wanted_.cursor_row = screen_.cursor_row() - 1;
+    wanted_.cursor_column = std::min(screen_.cursor_column(), screen::TextScreen::kColumns) - 1;
+    wanted_.cursor_on = true;
+    cells_.update(wanted_, out_buffer_);
+    drawn_generation_ = screen_.generation();
 }
 
 void TerminalBackend::present() {
@@ -197,13 +221,10 @@ void TerminalBackend::present() {
         if (!notice_shown_) draw_notice();
     } else if (surface_) {
         present_surface();
-        last_refresh_ms_ = now_ms();
-        return;
     } else {
         draw_text();
     }
-    refresh();
-    std::fflush(out_);
+    write_out();
     last_refresh_ms_ = now_ms();
 }
 
@@ -212,13 +233,16 @@ void TerminalBackend::flush() { present(); }
 bool TerminalBackend::take_input(int code) {
     if (code == ERR) return false;
     if (code == KEY_RESIZE) {
+        winsize ws{};
+        if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 && (ws.ws_row != LINES || ws.ws_col != COLS))
+            resizeterm(ws.ws_row, ws.ws_col);
         if (notice_shown_ && !too_small()) drop_notice_typeahead();
         resized();
         return true;
     }
     if (code == 27 && !lone_escape()) return true;
     if (code == KEY_MOUSE) {
-        skip_sequence_tail(); // mouse reports are never asked for; drop the report's parameters
+        sequence_tail(); // mouse reports are never asked for; drop the report's parameters
         return true;
     }
     // Keys do nothing until the terminal is big enough: a key counts once the screen it acts on
@@ -240,7 +264,7 @@ void TerminalBackend::redraw_all() {
     notice_shown_ = false;
     drawn_generation_ = ~0ull;
     shown_surface_generation_ = ~0ull;
-    clearok(curscr, TRUE);
+    cells_.forget();
     present();
 }
 
@@ -268,63 +292,81 @@ bool TerminalBackend::size_grew() {
 }
 
 // Before the screen replaces the notice: what is unread by then was typed at the notice.
-void TerminalBackend::drop_notice_typeahead() { flushinp(); }
+void TerminalBackend::drop_notice_typeahead() { input_->discard(); }
 
-// ncurses hands out an Esc alone when nothing followed it within the escape delay, or when what
-// followed is no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so
-// it cannot act as Esc plus stray characters; anything else after the Esc stays a key of its own
-// (Esc typed quickly before a letter, or Alt+letter sent as an Esc prefix).
+// An Esc comes alone when nothing followed it within the escape delay, or when what followed is
+// no known key. An unknown control sequence (CSI ... final, SS3 x) is dropped whole so it cannot
+// act as Esc plus stray characters, unless it is a late answer to the start-up queries, which
+// is taken; anything else after the Esc stays a key of its own (Esc typed quickly before a
+// letter, or Alt+letter sent as an Esc prefix).
 bool TerminalBackend::lone_escape() {
-    int next = getch();
+    int next = input_->next(0);
     if (next == ERR) return true;
     if (next == '_' || next == 'P' || next == ']') {
-        skip_string_reply();
+        const std::string body = string_body();
+        if (next == '_' && !body.empty()) late_answer("\033_" + body + "\033\\");
         return false;
     }
     if (next != '[' && next != 'O') {
-        ungetch(next);
+        input_->unread(next);
         return true;
     }
-    if (next == 'O') getch();
-    if (next == '[') skip_sequence_tail();
+    if (next == 'O') {
+        input_->next(0);
+        return false;
+    }
+    const std::string tail = sequence_tail();
+    if (is_answer_sequence(tail)) late_answer("\033[" + tail);
     return false;
 }
 
-// A terminal's late answer to a start-up query can arrive among the keys: a kitty reply
-// (APC G ... ST), a DCS or an OSC string. Its printable body is dropped up to the terminator.
-// Anything else (a control key, a key typed after the short wait) ends the skipping and stays
-// a key, so no input can swallow the keys after it.
-void TerminalBackend::skip_string_reply() {
-    timeout(kEscDelayMs);
+// A string (APC G ... ST: a kitty answer; a DCS or an OSC string) among the keys: its
+// printable body up to the terminator, empty when it was cut short. Anything else (a control
+// key, a key typed after the short wait) ends the string and stays a key, so no input can
+// swallow the keys after it.
+std::string TerminalBackend::string_body() {
+    std::string body;
     for (int i = 0; i < 4096; ++i) {
-        const int c = getch();
+        const int c = input_->next(TerminalInput::escape_delay_ms);
         if (c == ERR || c == 7) break;
         if (c == 27) {
-            const int next = getch();
-            if (next != '\\' && next != ERR) { // not the terminator: the start of a key
-                ungetch(next);
-                ungetch(27);
+            const int next = input_->next(TerminalInput::escape_delay_ms);
+            if (next == '\\') return body;
+            if (next != ERR) { // not the terminator: the start of a key
+                input_->unread(next);
+                input_->unread(27);
             }
             break;
         }
         if (c < 0x20 || c > 0x7E) {
-            ungetch(c);
+            input_->unread(c);
             break;
         }
+        body += static_cast<char>(c);
     }
-    nodelay(stdscr, TRUE);
+    return {};
 }
 
-// Parameter bytes up to and including the final byte of a control sequence.
-void TerminalBackend::skip_sequence_tail() {
+// The bytes of a control sequence after its ESC [, up to and including the final byte.
+std::string TerminalBackend::sequence_tail() {
+    std::string tail;
     for (int i = 0; i < 32; ++i) {
-        int c = getch();
-        if (c == ERR || (c >= 0x40 && c <= 0x7E)) return;
+        const int c = input_->next(TerminalInput::escape_delay_ms);
+        if (c == ERR) break;
+        if (c < 0x20 || c > 0x7E) { // no part of a sequence: a key
+            input_->unread(c);
+            break;
+        }
+        tail += static_cast<char>(c);
+        if (c >= 0x40) break;
     }
+    return tail;
 }
 
+// Takes what the terminal has sent, up to the queue's bound; the rest waits in the tty (and
+// a paste that fills it waits in the terminal), so no key is ever dropped for space.
 void TerminalBackend::poll_input() {
-    while (take_input(getch())) {
+    while (keys_.size() < kQueuedKeys && take_input(input_->next(0))) {
     }
 }
 
@@ -337,9 +379,17 @@ bool TerminalBackend::key_waiting() {
     return !keys_.empty();
 }
 
+bool TerminalBackend::typeahead() {
+    if (!term_) return false;
+    if (keys_.empty()) poll_input();
+    return !keys_.empty();
+}
+
+// While more keys wait, the screen is not drawn: each would only be drawn over by the next, so
+// a paste or a held key is worked through at the speed of the program, and the screen the last
+// key leads to is drawn once, when the keys run out.
 std::uint16_t TerminalBackend::read_key() {
     if (!term_) return key::Esc;
-    present();
     poll_input();
     while (keys_.empty()) {
         present();
@@ -354,9 +404,7 @@ std::uint16_t TerminalBackend::read_key() {
             const int left = static_cast<int>(std::max(0LL, redraw_at_ms_ - asked_ms));
             wait = wait < 0 ? left : std::min(wait, left);
         }
-        timeout(wait);
-        int code = getch();
-        nodelay(stdscr, TRUE);
+        const int code = input_->next(wait);
         if (code == ERR && redraw_due) {
             if (now_ms() >= redraw_at_ms_) redraw_after_tmux();
             continue;
@@ -365,12 +413,11 @@ std::uint16_t TerminalBackend::read_key() {
             size_grew();
             continue;
         }
-        if (code == ERR && errno != EINTR && ++failed_reads_ > 2) {
+        if (code == ERR && input_->ended()) {
             // End of input: the terminal is gone, as after a hangup.
             close();
             std::exit(129);
         }
-        if (code != ERR) failed_reads_ = 0;
         take_input(code);
     }
     std::uint16_t k = keys_.front();

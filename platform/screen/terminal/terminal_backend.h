@@ -1,12 +1,18 @@
 #pragma once
-// The console on a real terminal through ncursesw: the 80x25 text model drawn at the top left of
-// the alternate screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel
-// image or as braille cells.
+// The console on a real terminal: the 80x25 text model drawn at the top left of the alternate
+// screen, keys decoded to BIOS words, and graphics mode shown as a kitty or sixel image or as
+// braille cells. curses sets the terminal up and knows its key sequences; keys are read in
+// chunks, and what is shown goes out as one write per update, made from a model of the
+// terminal's cells (only what changed is sent).
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 
 #include "platform/graphics/presenters.h"
+#include "platform/screen/terminal/cell_frame.h"
+#include "platform/screen/terminal/cell_update.h"
+#include "platform/screen/terminal/terminal_input.h"
 #include "console/console_backend.h"
 
 struct screen; // ncurses' SCREEN
@@ -25,6 +31,7 @@ public:
     screen::TextScreen& screen() override { return screen_; }
     std::uint16_t read_key() override;
     bool key_waiting() override;
+    bool typeahead() override;
     void flush() override;
 
     int enter_graphics(const graphics::Surface& surface) override;
@@ -41,8 +48,11 @@ public:
     // What the start-up queries found, once they are done (they go out on the alternate screen).
     void set_caps(const graphics::TerminalCaps& caps);
 
+    // Keys that wait at most; beyond them input stays with the terminal until these are read.
+    static constexpr std::size_t kQueuedKeys = 4096;
+
 private:
-    void present();          // the model or the surface, then the cursor, then refresh
+    void present();          // the notice, the model or the surface, in one write
     void draw_text();
     void draw_notice();
     void present_surface();
@@ -51,7 +61,8 @@ private:
     void send_graphics(const std::string& sequence);
     void delete_kitty_image();
     void measure();
-    void skip_string_reply();
+    std::string string_body();
+    void write_out();
     void write_tty(const char* data, std::size_t size);
     // One getch() result into the queue (resize handled here); false when nothing came.
     bool take_input(int code);
@@ -62,14 +73,21 @@ private:
     void redraw_all();
     void resized();
     void redraw_after_tmux();
-    void skip_sequence_tail();
+    std::string sequence_tail();
+    void late_answer(const std::string& answer);
 
     ::screen* term_ = nullptr;
+    std::unique_ptr<TerminalInput> input_;
     std::FILE* out_;
     int out_fd_;
     graphics::TerminalCaps caps_;
+    std::string answers_; // to the start-up queries, in order, as far as they have come
     screen::TextScreen screen_;
     std::deque<std::uint16_t> keys_;
+    CellUpdate cells_;
+    CellFrame wanted_;
+    std::string out_buffer_; // the update being put together
+    bool text_frame_ = false; // wanted_ holds the text model (not the notice or braille)
 
     std::uint64_t drawn_generation_ = ~0ull;
     bool notice_shown_ = false;
@@ -79,9 +97,9 @@ private:
     std::uint64_t shown_surface_generation_ = ~0ull;
     bool kitty_used_ = false;
     graphics::KittyShown kitty_shown_;
+    graphics::SixelShown sixel_shown_;
     long long last_refresh_ms_ = 0;
     long long redraw_at_ms_ = 0; // a redraw waiting for tmux, 0: none
-    int failed_reads_ = 0;
 };
 
 } // namespace jex::terminal

@@ -1,7 +1,6 @@
-// Graphics mode of the terminal backend. A kitty or sixel picture is written straight to the
-// tty between ESC 7 and ESC 8, with stdscr left untouched so getch() never paints over it; the
-// braille rendering goes through ncurses like text. Every new size is measured again and the
-// picture redrawn at the fit for it.
+// Graphics mode of the terminal backend. A kitty or sixel picture goes between ESC 7 and ESC 8
+// over blank cells, in the same write as the cells; the braille rendering is cells like text.
+// Every new size is measured again and the picture redrawn at the fit for it.
 #include <algorithm>
 #include <string>
 
@@ -10,14 +9,46 @@
 
 #include "platform/graphics/surface.h"
 #include "platform/screen/terminal/terminal_backend.h"
+#include "platform/screen/terminal/terminal_query.h"
 
 namespace jex::terminal {
 
 void TerminalBackend::set_caps(const graphics::TerminalCaps& caps) {
     caps_ = caps;
+    // What the start-up wait read: the answers (later ones add to them) and keys typed meanwhile.
+    StartupRead read = take_startup_read();
+    answers_ = std::move(read.answers);
+    if (input_) input_->push_front(read.typed);
     measure();
     // A terminal that did not understand a query may have printed some of it: draw afresh.
-    if (term_) clearok(curscr, TRUE);
+    cells_.forget();
+}
+
+// An answer to the start-up queries that came after their wait (a slow link): the caps are
+// made again from all the answers so far, and a new fit is drawn as after a resize.
+void TerminalBackend::late_answer(const std::string& answer) {
+    answers_ += answer;
+    graphics::TerminalCaps caps;
+    caps.tmux = caps_.tmux;
+    caps.columns = COLS;
+    caps.rows = LINES;
+    parse_replies(answers_, caps);
+    caps.kitty = caps.kitty || caps_.kitty; // also what tmux told of the terminal outside it
+    caps.sixel = caps.sixel || caps_.sixel;
+    if (caps.cell_width == 0) {
+        caps.cell_width = caps_.cell_width;
+        caps.cell_height = caps_.cell_height;
+    }
+    if (caps.graphics_width == 0) {
+        caps.graphics_width = caps_.graphics_width;
+        caps.graphics_height = caps_.graphics_height;
+    }
+    const bool same = caps.kitty == caps_.kitty && caps.sixel == caps_.sixel && caps.cell_width == caps_.cell_width &&
+                      caps.cell_height == caps_.cell_height && caps.graphics_width == caps_.graphics_width &&
+                      caps.graphics_height == caps_.graphics_height;
+    if (same) return;
+    caps_ = caps;
+    redraw_all();
 }
 
 // The text area and, where the terminal reports its pixels, the cell size: both change with a
@@ -42,12 +73,10 @@ int TerminalBackend::enter_graphics(const graphics::Surface& surface) {
     measure();
     shown_presenter_ = presenter_;
     shown_surface_generation_ = ~0ull;
-    erase();
-    refresh();
-    curs_set(0);
     return 0;
 }
 
+// Goes out with the next update, ahead of whatever is drawn in the picture's place.
 void TerminalBackend::delete_kitty_image() {
     if (!kitty_used_) return;
     send_graphics(graphics::kitty_delete_sequence());
@@ -59,60 +88,49 @@ void TerminalBackend::leave_graphics() {
     if (!surface_) return;
     surface_ = nullptr;
     delete_kitty_image();
-    clearok(curscr, TRUE);
+    cells_.forget(); // a sixel picture goes with the clear
     drawn_generation_ = ~0ull;
     present();
 }
 
 // Kitty sequences inside tmux go through its passthrough to the terminal outside.
 void TerminalBackend::send_graphics(const std::string& sequence) {
-    if (caps_.tmux) {
-        const std::string wrapped = graphics::tmux_passthrough(sequence);
-        write_tty(wrapped.data(), wrapped.size());
-    } else {
-        write_tty(sequence.data(), sequence.size());
-    }
+    out_buffer_ += caps_.tmux ? graphics::tmux_passthrough(sequence) : sequence;
 }
 
-// A sixel picture is sent whole; a kitty one whole after a clear, else as the changed parts.
+// A picture whole after a clear, else as the parts that changed.
 void TerminalBackend::send_image(bool fresh) {
     if (presenter_ == graphics::PresenterKind::sixel) {
-        std::string out = "\0337\033[H" + graphics::encode_sixel(*surface_, caps_) + "\0338";
-        return write_tty(out.data(), out.size()); // a sixel terminal is the one we talk to
+        if (fresh) sixel_shown_ = {};
+        const std::string frame = graphics::encode_sixel_update(*surface_, caps_, sixel_shown_);
+        if (frame.empty()) return;
+        out_buffer_ += "\0337";
+        out_buffer_ += frame; // a sixel terminal is the one we talk to
+        out_buffer_ += "\0338";
+        return;
     }
     if (fresh) kitty_shown_ = {};
     const std::string frame = graphics::encode_kitty_update(*surface_, caps_, kitty_shown_);
     if (frame.empty()) return;
     kitty_used_ = true;
-    send_graphics("\0337\033[H" + frame + "\0338");
+    send_graphics("\0337" + frame + "\0338");
 }
 
-// Only the cells that changed since the last frame are handed to curses: a cursor step
-// touches two columns and the readout.
+// The braille cells as the terminal's cells; only those that changed are sent.
 void TerminalBackend::present_braille(bool fresh) {
-    static graphics::CellGrid grid, shown;
+    static graphics::CellGrid grid;
     graphics::render_braille(*surface_, COLS, LINES, grid);
-    if (fresh || shown.columns != grid.columns || shown.rows != grid.rows) {
-        shown = grid;
-        std::fill(shown.cells.begin(), shown.cells.end(), char32_t{0}); // every cell differs
-        shown.cursor_column = -1;
-    }
-    const int rows = std::min(LINES, grid.rows), columns = std::min(COLS, grid.columns);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    if (fresh) cells_.forget();
+    wanted_.reset(LINES, COLS);
+    text_frame_ = false;
+    const int height = std::min(LINES, grid.rows), width = std::min(COLS, grid.columns);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
             const bool cursor = c == grid.cursor_column && r >= grid.cursor_top && r <= grid.cursor_bottom;
-            const bool was_cursor = c == shown.cursor_column && r >= shown.cursor_top && r <= shown.cursor_bottom;
-            if (grid.at(c, r) == shown.at(c, r) && cursor == was_cursor) continue;
-            if (r == LINES - 1 && c == COLS - 1) continue; // writing the last cell could scroll
-            const wchar_t ch[2] = {static_cast<wchar_t>(grid.at(c, r)), 0};
-            attrset(cursor ? A_REVERSE : A_NORMAL);
-            mvaddnwstr(r, c, ch, 1);
+            wanted_.at(r, c) = static_cast<std::uint32_t>(grid.at(c, r)) | (cursor ? CellFrame::kReverse : 0);
         }
     }
-    attrset(A_NORMAL);
-    shown = grid;
-    curs_set(0);
-    refresh();
+    cells_.update(wanted_, out_buffer_);
 }
 
 void TerminalBackend::present_surface() {
@@ -120,7 +138,7 @@ void TerminalBackend::present_surface() {
     if (shown_presenter_ != presenter_) {
         // A new size can call for another presenter: the old picture goes first.
         if (presenter_ != graphics::PresenterKind::kitty) delete_kitty_image();
-        clearok(curscr, TRUE);
+        cells_.forget();
         shown_presenter_ = presenter_;
         shown_surface_generation_ = ~0ull;
     }
@@ -128,11 +146,11 @@ void TerminalBackend::present_surface() {
     shown_surface_generation_ = surface_->generation();
     notice_shown_ = false;
     if (presenter_ == graphics::PresenterKind::braille) return present_braille(fresh);
-    if (fresh) { // after entering, a resize or a notice: whatever was on the screen goes first
-        erase();
-        refresh();
-        curs_set(0);
-    }
+    // After entering, a resize or a notice, whatever was on the screen goes first.
+    if (fresh) cells_.forget();
+    wanted_.reset(LINES, COLS);
+    text_frame_ = false;
+    cells_.update(wanted_, out_buffer_);
     send_image(fresh);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -121,6 +122,54 @@ void parse_replies(std::string_view replies, graphics::TerminalCaps& caps) {
     parse_sixel_geometry(replies, caps);
 }
 
+bool is_answer_sequence(std::string_view after_csi) {
+    if (after_csi.empty()) return false;
+    const char final_byte = after_csi.back();
+    if (after_csi.front() == '?') return final_byte == 'c' || final_byte == 'S';
+    return final_byte == 't' && after_csi.rfind("6;", 0) == 0;
+}
+
+namespace {
+
+// The length of the answer or key that starts at text[0] (an ESC), and whether it is an answer.
+std::size_t escape_length(std::string_view text, bool& answer) {
+    answer = false;
+    if (text.size() < 2) return text.size();
+    if (text[1] == '[') {
+        std::size_t end = 2;
+        while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
+        if (end == text.size()) return end; // cut short: left as typed
+        answer = is_answer_sequence(text.substr(2, end - 1));
+        return end + 1;
+    }
+    if (text[1] == '_' || text[1] == 'P' || text[1] == ']') {
+        const std::size_t st = text.find("\033\\", 2);
+        if (st == std::string_view::npos) return text.size();
+        answer = true;
+        return st + 2;
+    }
+    return 1;
+}
+
+StartupRead startup_read;
+
+} // namespace
+
+void split_answers(std::string_view input, std::string& answers, std::string& typed) {
+    for (std::size_t at = 0; at < input.size();) {
+        if (input[at] != '\033') {
+            typed += input[at++];
+            continue;
+        }
+        bool answer = false;
+        const std::size_t length = escape_length(input.substr(at), answer);
+        (answer ? answers : typed).append(input.substr(at, length));
+        at += length;
+    }
+}
+
+StartupRead take_startup_read() { return std::exchange(startup_read, {}); }
+
 namespace {
 
 std::string read_replies(int in_fd, int timeout_ms) {
@@ -170,8 +219,9 @@ graphics::TerminalCaps query_terminal(int in_fd, int out_fd, int timeout_ms) {
     tcsetattr(in_fd, TCSANOW, &raw);
     const std::string queries = terminal_queries(caps.tmux);
     if (::write(out_fd, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
-        std::string replies = read_replies(in_fd, timeout_ms);
-        parse_replies(replies, caps);
+        startup_read = {};
+        split_answers(read_replies(in_fd, timeout_ms), startup_read.answers, startup_read.typed);
+        parse_replies(startup_read.answers, caps);
     }
     tcsetattr(in_fd, TCSANOW, &saved);
     // tmux keeps the outer terminal's answers to itself: ask tmux what is outside. A kitty

@@ -77,6 +77,8 @@ void terminfo_reset_sequence(char* buffer, int size) {
     append(buffer, size, length, tigetstr(const_cast<char*>("cnorm")));
     append(buffer, size, length, tigetstr(const_cast<char*>("rmkx")));
     append(buffer, size, length, tigetstr(const_cast<char*>("rmcup")));
+    // Some terminals restore the cursor of the last ESC 7 with the normal screen: shown again.
+    append(buffer, size, length, tigetstr(const_cast<char*>("cnorm")));
 }
 
 } // namespace jex::terminal

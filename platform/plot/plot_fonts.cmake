@@ -1,0 +1,32 @@
+# The files fontconfig chooses for a plot's texts (sans-serif and its bold) and how it says to
+# draw them, asked once when the build is configured: the plot module opens them itself,
+# without fontconfig's start-up. Without fc-match nothing is defined and the module asks
+# fontconfig, as it does when a file has gone.
+function(jex_plot_fonts target)
+  find_program(JEX_FC_MATCH fc-match)
+  if(NOT JEX_FC_MATCH)
+    return()
+  endif()
+  foreach(face REGULAR BOLD)
+    set(pattern "sans-serif")
+    if(face STREQUAL "BOLD")
+      set(pattern "sans-serif:bold")
+    endif()
+    set(drawing "antialias;hinting;hintstyle;autohint;rgba;lcdfilter;embeddedbitmap;embolden;verticallayout")
+    set(format "%{file}|")
+    foreach(element IN LISTS drawing)
+      string(APPEND format "%{?${element}{:${element}=%{${element}}}}")
+    endforeach()
+    execute_process(COMMAND ${JEX_FC_MATCH} -f "${format}" ${pattern}
+                    OUTPUT_VARIABLE found RESULT_VARIABLE status)
+    string(FIND "${found}" "|" bar)
+    if(NOT status EQUAL 0 OR bar LESS 1)
+      return()
+    endif()
+    string(SUBSTRING "${found}" 0 ${bar} file)
+    math(EXPR rest "${bar} + 1")
+    string(SUBSTRING "${found}" ${rest} -1 options)
+    list(APPEND definitions "JEX_PLOT_FONT_${face}=\"${file}\"" "JEX_PLOT_FONT_${face}_OPTIONS=\"${options}\"")
+  endforeach()
+  target_compile_definitions(${target} PRIVATE ${definitions})
+endfunction()
