@@ -1,6 +1,6 @@
 // The repeat (F8) on the programs' simulated board at 20 MHz (oscillator / 2), per presenter on
-// the terminal backend: each run is the acquisition, the view drawn again with the new capture
-// and the frame encoded and written to the terminal. A benchmark iteration is 50 runs of the
+// the terminal backend over a pty (a thread reads the terminal side): each run is the
+// acquisition, the view drawn again with the new capture and the update encoded and written. A benchmark iteration is 50 runs of the
 // real loop (show_timing_with, looking for keys between the steps). "runs_per_s" is the figure
 // (target: at least 20). presented=1 sends every run's frame at once (the most work); 0 lets the
 // terminal take frames as the view's live refresh sends them (every 50 ms), as the program runs.
@@ -9,7 +9,7 @@
 #include "analyzer/acquire/repeat.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/timing/timing_view.h"
-#include "bench/graphics/scratch_terminal.h"
+#include "bench/terminal/pty_harness.h"
 #include "board/board_config.h"
 #include "board/port_bus.h"
 #include "board/registers.h"
@@ -37,9 +37,9 @@ int counted_step() {
 
 // Arguments: presenter (0 kitty, 1 sixel, 2 braille), cell width, cell height, presented.
 void BM_RepeatOnTerminal(benchmark::State& st) {
-    bench::ScratchTerminal term(bench::caps_for(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
-                                                static_cast<int>(st.range(2))));
-    screen::install_console(term.backend.get());
+    bench::PtyTerminal pty(bench::caps_for(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                                           static_cast<int>(st.range(2))));
+    screen::install_console(&pty.backend());
     jex::testing::use_default_config();
     simboard::SimBoard board(board_config, board_ports);
     startup::PacedBoard paced(board);
@@ -53,18 +53,20 @@ void BM_RepeatOnTerminal(benchmark::State& st) {
     present_each = st.range(3) != 0;
     const analyzer::TimingWork& repeat = analyzer::repeat_work();
     const analyzer::TimingWork counted{counted_step, repeat.key, repeat.hold, repeat.help};
-    double bytes = 0, runs = 0;
+    double runs = 0;
+    const bench::PtyTerminal::Mark from = pty.mark();
     for (auto _ : st) {
         runs_wanted = kRunsPerIteration;
         if (!analyzer::start_repeat(0)) break;
         analyzer::show_timing_with(counted);
         analyzer::finish_repeat();
         runs += analyzer::repeat_runs();
-        bytes += static_cast<double>(term.take());
     }
+    const bench::PtyTerminal::Mark to = pty.mark();
     st.counters["runs_per_s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
-    st.counters["bytes_per_run"] = runs > 0 ? bytes / runs : 0;
+    st.counters["bytes_per_run"] = runs > 0 ? static_cast<double>(to.bytes - from.bytes) / runs : 0;
     ports::install_bus(nullptr);
+    screen::install_console(nullptr);
 }
 BENCHMARK(BM_RepeatOnTerminal)
     ->ArgNames({"presenter", "cell_w", "cell_h", "presented"})
