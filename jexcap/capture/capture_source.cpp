@@ -56,17 +56,28 @@ int open_device(const CaptureOptions& o, CaptureSource& s) {
     s.clock_code = by_rate ? 7 : o.clock.code;
     s.channels = s.device->channel_count() > 0 ? s.device->channel_count() : jex::board_config.channel_count;
     if (s.clock_code == 1) {
-        if (!s.device->has_external_clock()) return capture_usage("the external clock (--clock 1): " + s.device->name() + " has none");
+        if (!s.device->has_external_clock())
+            return capture_usage("the external clock (--clock 1): " + s.device->name() + " has none");
         s.oscillator_mhz = jex::board_config.oscillator_mhz;
         return -1;
     }
     const double set_hz = s.device->internal_clock_hz(s.clock_code);
-    if (by_rate && set_hz > o.clock.rate_hz * (1.0 + kRateRounding))
-        return capture_usage("--clock " + rate_text(o.clock.rate_hz) + ": the slowest rate of " + s.device->name() + " is " +
-                                       rate_text(set_hz));
+    if (by_rate && set_hz > o.clock.rate_hz * (1.0 + kRateRounding)) {
+        const std::string asked = "--clock " + rate_text(o.clock.rate_hz);
+        return capture_usage(asked + ": the slowest rate of " + s.device->name() + " is " + rate_text(set_hz));
+    }
     s.oscillator_mhz = jex::analyzer::oscillator_for_rate(*s.device, s.clock_code);
     note_rate(o.clock, set_hz);
     return -1;
+}
+
+// The analyzer tells this with a key to go on; a capture says it and goes on.
+void note_defaults() {
+    char text[160];
+    std::snprintf(text, sizeof text, "capture: no readable %s in this folder: the defaults are used (%g MHz, %d channels, ports at %X)",
+                  jex::kConfigFileName, static_cast<double>(jex::config_defaults::oscillator_mhz), jex::config_defaults::channel_count,
+                  jex::config_defaults::port_base);
+    report(text);
 }
 
 } // namespace
@@ -86,15 +97,6 @@ bool board_clock_code(const ClockChoice& choice, float oscillator_mhz, std::int1
     error = "--clock " + rate_text(choice.rate_hz) + ": the board's slowest clock is " + rate_text(oscillator_mhz * 1e6 / 32.0) +
             " (the oscillator of JEXLOGIC.CFG / 32)";
     return false;
-}
-
-// The analyzer tells this with a key to go on; a capture says it and goes on.
-void note_defaults() {
-    char text[160];
-    std::snprintf(text, sizeof text, "capture: no readable %s in this folder: the defaults are used (%g MHz, %d channels, ports at %X)",
-                  jex::kConfigFileName, static_cast<double>(jex::config_defaults::oscillator_mhz), jex::config_defaults::channel_count,
-                  jex::config_defaults::port_base);
-    report(text);
 }
 
 int open_capture_source(const CaptureOptions& o, CaptureSource& s) {

@@ -93,9 +93,8 @@ TEST_F(PortTrapJexcap, RefusedPortsEndTheCaptureWithOneAndAreNeverTouched) {
     for (const char* arg : {"capture", "-o", "x.cap"}) options.args.emplace_back(arg);
     e2e::TerminalSession term(options);
     EXPECT_EQ(term.wait_exit(kTrappedTimeout), 1);
-    EXPECT_NE(squeezed(term.text()).find(squeezed("jexcap: capture: cannot access the board's ports 390, 391, 392, 393: the kernel refused them")),
-              std::string::npos)
-        << term.text();
+    const std::string told = "jexcap: capture: cannot access the board's ports 390, 391, 392, 393: the kernel refused them";
+    EXPECT_NE(squeezed(term.text()).find(squeezed(told)), std::string::npos) << term.text();
     EXPECT_TRUE(read_lines(run.trace()).empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "x.cap"));
 }
