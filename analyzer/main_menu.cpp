@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analyzer/acquire/acquisition.h"
+#include "analyzer/acquire/repeat.h"
 #include "analyzer/acquire/source_setup.h"
 #include "analyzer/analyzer_state.h"
 #include "analyzer/capture/capture_file.h"
@@ -29,12 +30,17 @@ void start_acquisition() {
     acquire(state.trigger_pattern, state.trigger_mask, state.clock_code);
 }
 
+void start_repeat() {
+    if (!clock_is_offered(state.clock_code)) select_clock();
+    repeat_acquisitions();
+}
+
 struct MenuEntry {
     KeyCode key;
     void (*action)();
 };
 
-constexpr std::array<MenuEntry, 8> kMenu = {{
+constexpr std::array<MenuEntry, 9> kMenu = {{
     {key::F1, edit_trigger},
     {key::F2, toggle_trigger_clocks},
     {key::F3, select_clock},
@@ -42,6 +48,7 @@ constexpr std::array<MenuEntry, 8> kMenu = {{
     {key::F5, show_state_listing},
     {key::F6, show_timing},
     {key::F7, file_menu},
+    {key::F8, start_repeat},
     {key::F9, show_info},
 }};
 
@@ -61,7 +68,8 @@ void draw_menu() {
     print_formatted("\t\t\tF4  - acquire\n");
     print_formatted("\t\t\tF5  - state\n");
     print_formatted("\t\t\tF6  - timing\n");
-    print_formatted("\t\t\tF7  - file\n\n");
+    print_formatted("\t\t\tF7  - file\n");
+    print_formatted("\t\t\tF8  - repeat\n"); // in the blank line before F9: every other line keeps its row
     print_formatted("\t\t\tF9  - INFO\n\n");
     print_formatted("\t\t\tF10 - exit\n");
 }

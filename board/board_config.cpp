@@ -105,11 +105,14 @@ void apply_config_lines(const char* const lines[4]) {
 
 void read_config_ahead() { read_ahead = load_config_file() ? ReadAhead::opened : ReadAhead::not_opened; }
 
-void read_config() {
+bool read_config_quietly() {
     const ReadAhead ahead = read_ahead;
     read_ahead = ReadAhead::none;
-    const bool opened = ahead == ReadAhead::none ? load_config_file() : ahead == ReadAhead::opened;
-    if (opened) return;
+    return ahead == ReadAhead::none ? load_config_file() : ahead == ReadAhead::opened;
+}
+
+void read_config() {
+    if (read_config_quietly()) return;
     clear_screen();
     print_formatted("CAN NOT OPEN CONFIG FILE - USING DEFAULTS - PRESS ANY KEY\n");
     wait_for_any_key();

@@ -35,6 +35,10 @@ constexpr const char* kConfigFileName = "JEXLOGIC.CFG";
 // keystroke and the defaults; a line that is missing or does not
 // convert leaves its field at the default.
 void read_config();
+// The same without a word on the screen (for a program without one: a capture from the command
+// line); false when the file could not be opened and the defaults are in force. After
+// read_config_ahead it only tells how that read went.
+bool read_config_quietly();
 
 // Reads JEXLOGIC.CFG now, without a word on the screen, for a start-up that must know the ports
 // before the terminal is set up. The next read_config then reads nothing: it only shows the

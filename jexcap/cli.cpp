@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jexcap/capture/capture_command.h"
 #include "jexcap/channel_names_option.h"
 #include "jexcap/decode/decode_command.h"
 #include "jexcap/export/export_command.h"
@@ -19,9 +20,15 @@ namespace jexcap {
 namespace {
 
 constexpr const char* kHelp = R"(Usage: jexcap COMMAND [OPTIONS]
-Converts the analyzer's capture files to and from formats other tools read.
+Converts the analyzer's capture files to and from formats other tools read, and takes
+captures from the command line.
 
 Commands:
+  capture -o OUT [OPTIONS]      acquire on the board or a device (--driver) and write the
+                                capture as .cap, .sr, .vcd or .csv (see 'jexcap capture --help')
+      --trigger PATTERN         "1X0X XXXX", D7 first; --trigger-clocks 1|2
+      --clock CODE|RATE         7..3, 1 (external), or a rate such as 5MHz
+      --count N --timeout S     N captures (OUT holds %d); give up after S seconds (exit 3)
   info FILE                     print the capture's settings, one "key: value" a line
   export FILE -o OUT [OPTIONS]  write the samples of a capture as VCD, CSV or a session file
       --format vcd|csv|sr       output format (default: from OUT's extension, else vcd);
@@ -66,7 +73,8 @@ Options:
 
 Outputs are written to a temporary file and renamed into place: a failed run leaves no
 partial file. Work that takes more than a second shows its progress on a terminal.
-Exit status: 0 success, 1 bad input or a failed write, 2 bad usage.
+Exit status: 0 success, 1 bad input or a failed write (capture: a board or device error),
+2 bad usage, 3 (capture) no trigger within --timeout.
 )";
 
 struct Arguments {
@@ -211,8 +219,9 @@ int dispatch(const Arguments& a) {
 } // namespace
 
 int run(int argc, char** argv) {
-    // plot has options of its own.
+    // plot and capture have options of their own.
     if (argc >= 2 && std::string_view(argv[1]) == "plot") return run_plot(argc - 2, argv + 2);
+    if (argc >= 2 && std::string_view(argv[1]) == "capture") return run_capture(argc - 2, argv + 2);
     Arguments arguments;
     if (int status = parse(argc, argv, arguments); status >= 0) return status;
     if (arguments.positional.empty()) return usage("no command given");

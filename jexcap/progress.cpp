@@ -43,6 +43,14 @@ void Progress::update(std::uint64_t done) {
     line_showing = true;
 }
 
+void show_status_line(const std::string& text) {
+    static const bool terminal = isatty(STDERR_FILENO) == 1;
+    if (!terminal) return;
+    std::fprintf(stderr, "\rjexcap: %s\x1b[K", escaped(text).c_str());
+    std::fflush(stderr);
+    line_showing = true;
+}
+
 void clear_progress_line() {
     if (!line_showing) return;
     std::fputs("\r\x1b[K", stderr);

@@ -26,4 +26,9 @@ private:
 // Erases a progress line, if one is showing, so that a message starts at the left margin.
 void clear_progress_line();
 
+// A status line of work whose state matters from the start (a capture waiting for its trigger):
+// "jexcap: TEXT", drawn in place at once when stderr is a terminal; nothing otherwise. A
+// message or clear_progress_line erases it.
+void show_status_line(const std::string& text);
+
 } // namespace jexcap

@@ -1,6 +1,8 @@
 #pragma once
 // What main does around a program's own start-up: the board's ports claimed, the terminal as
 // console, and (once the configuration is read) the board backend.
+#include "startup/board_claim.h" // put_rights_aside, and the claim without the terminal
+
 namespace jex::startup {
 
 // First thing in main. A build for a real board puts any raised right (set-user-ID root, a file
@@ -11,11 +13,6 @@ namespace jex::startup {
 // load afterwards (no decoding, no outside program). What the user must be told (the
 // configuration notice, a refusal) comes later, where it always has. Other builds: nothing.
 void claim_board_ports();
-
-// The very first call of a main that looks at its arguments before claim_board_ports: a build
-// for a real board puts any raised right aside, so that not even the arguments are read with it
-// (claim_board_ports does it itself where it comes first). Other builds: nothing.
-void put_rights_aside();
 
 // Installs the terminal console for the rest of the run. Without a terminal on stdin and
 // stdout, prints one line on stderr and exits with status 2.

@@ -5,6 +5,7 @@
 #include "analyzer/acquire/board_source.h"
 #include "analyzer/acquire/source_setup.h"
 #include "analyzer/analyzer_state.h"
+#include "analyzer/views/decoded_rows.h"
 #include "analyzer/views/sample_marker.h"
 #include "board/sample_source.h"
 #include "console/console.h"
@@ -56,6 +57,7 @@ void acquire(std::uint16_t pattern, std::uint16_t mask, std::int16_t code) {
     state.last_valid = capture.last_valid;
     clear_marker(); // it marked a sample of the capture that is now gone
     follow_source_clock();
+    decode_again(); // the annotations shown are the new capture's
 }
 
 } // namespace jex::analyzer

@@ -32,11 +32,18 @@ double source_clock_mhz(std::int16_t code) {
     return source ? source->internal_clock_hz(code) / 1e6 : 0.0;
 }
 
+float oscillator_for_rate(const SampleSource& source, std::int16_t code) {
+    const double mhz = source.internal_clock_hz(code) / 1e6;
+    const float divisor = clock_divisor(code);
+    if (mhz <= 0.0 || divisor == 0.0f) return 0.0f;
+    return static_cast<float>(mhz * divisor);
+}
+
 void follow_source_clock() {
-    const double mhz = source_clock_mhz(state.clock_code);
-    const float divisor = clock_divisor(state.clock_code);
-    if (mhz <= 0.0 || divisor == 0.0f) return;
-    board_config.oscillator_mhz = static_cast<float>(mhz * divisor);
+    const SampleSource* source = installed_sample_source();
+    const float oscillator = source ? oscillator_for_rate(*source, state.clock_code) : 0.0f;
+    if (oscillator == 0.0f) return;
+    board_config.oscillator_mhz = oscillator;
     update_sample_period();
 }
 

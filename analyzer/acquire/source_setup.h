@@ -21,6 +21,10 @@ void report_source_failure(const std::string& reason);
 // The frequency, in MHz, an internal clock code gives on the installed source; 0 on the board
 // (the oscillator of the configuration divided).
 double source_clock_mhz(std::int16_t code);
+// The oscillator, in MHz, that stands for the rate the source sets for an internal clock code
+// (divisor x rate); 0 for the board (its oscillator is the configuration's) and for the
+// external clock.
+float oscillator_for_rate(const SampleSource& source, std::int16_t code);
 // On a device the oscillator stands for the rate the device sets for the current clock code
 // (divisor x rate), so that every rule deriving a rate from the oscillator and the code (the
 // sample period, the views, decoding, capture files) gets the device's. Updates the sample

@@ -2,6 +2,7 @@
 
 #include "analyzer/analyzer_state.h"
 #include "analyzer/capture/capture_format.h"
+#include "analyzer/views/decoded_rows.h"
 #include "analyzer/views/sample_marker.h"
 #include "board/board_config.h"
 #include "console/console.h"
@@ -98,6 +99,7 @@ void load_capture(const char* name) {
     capture::decode(bytes.data(), size, image);
     state_from_image();
     update_sample_period();
+    decode_again(); // the annotations shown are the loaded capture's
 }
 
 } // namespace jex::analyzer

@@ -167,7 +167,8 @@ int trigger() {
 }
 
 int help() {
-    show_timing_help();
+    hold_timing_work();
+    show_timing_help(timing_work_help());
     show_window();
     return kDone;
 }

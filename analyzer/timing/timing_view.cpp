@@ -32,7 +32,14 @@ namespace {
 
 constexpr int kCursorTop = 40, kCursorBottom = 199;
 constexpr int kTitleY = 5, kReadoutY = 20, kCentreX = 319;
-constexpr const char* kTitle = "JEX LOGIC ANALYZER - TIMING";
+constexpr char kTitle[] = "JEX LOGIC ANALYZER - TIMING";
+
+const TimingWork* work = nullptr; // while the view does work between keys
+char note[48] = "";               // after the title, while there is one
+
+// While keys are typed ahead (a paste, a held key) the window is only owed: the next key would
+// draw over it. It is drawn before the view waits for a key, and before W saves the picture.
+bool window_owed = false;
 
 int span() { return scale_span(timing.scale); }
 int centred_start() {
@@ -46,17 +53,16 @@ void draw_centred_text(int y, const char* text) {
     gfx::outtextxy(kCentreX - half, y, text);
 }
 
-// The title names the scale while it is not the opening one.
+// The title names the scale while it is not the opening one, then the note.
 void draw_title() {
     const TimingScale s = timing_scale(timing.scale);
-    char text[64];
-    if (timing.scale == kDefaultScale) {
-        std::snprintf(text, sizeof text, "%s", kTitle);
-    } else if (s.samples == 1) {
-        std::snprintf(text, sizeof text, "%s  %d PIXEL%s/SAMPLE", kTitle, s.pixels, s.pixels > 1 ? "S" : "");
-    } else {
-        std::snprintf(text, sizeof text, "%s  %d SAMPLES/PIXEL", kTitle, s.samples);
-    }
+    char scale[24] = "";
+    if (timing.scale != kDefaultScale && s.samples == 1)
+        std::snprintf(scale, sizeof scale, "  %d PIXEL%s/SAMPLE", s.pixels, s.pixels > 1 ? "S" : "");
+    else if (timing.scale != kDefaultScale)
+        std::snprintf(scale, sizeof scale, "  %d SAMPLES/PIXEL", s.samples);
+    char text[sizeof kTitle + sizeof scale + sizeof note + 2];
+    std::snprintf(text, sizeof text, "%s%s%s%s", kTitle, scale, note[0] ? "  " : "", note);
     draw_centred_text(kTitleY, text);
 }
 
@@ -94,6 +100,7 @@ int enter_graphics() {
 // W: the picture to a file; the view comes back as it was. False when graphics cannot be
 // entered again.
 bool picture_from_view() {
+    hold_timing_work();
     save_timing_picture();
     if (int code = enter_graphics(); code != 0) {
         fail(code);
@@ -145,6 +152,63 @@ void act_on_scan(std::uint8_t scan) {
 // Each visit opens at the opening scale with no channel chosen; the marker stays with its capture.
 void reset_view() { timing = {0, 0, kDefaultScale, -1, false}; }
 
+// False when the view opens on nothing (the user has been told why).
+bool open_view() {
+    if (int code = gfx::registerbgidriver(&gfx::cga_driver_image); code < 0) {
+        fail(code);
+        return false;
+    }
+    if (int code = enter_graphics(); code != 0) {
+        fail(code);
+        return false;
+    }
+    reset_view();
+    read_channel_names();
+    lay_out_rows();
+    timing.window_start = bounded_start(centred_start());
+    const int s = timing.window_start;
+    timing.cursor_index = static_cast<std::int16_t>(
+        s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
+    place_cursor();
+    show_window();
+    return true;
+}
+
+// Until a key waits: the work's steps while it has any; false when the work ended the view.
+bool work_until_key() {
+    if (!work) return true;
+    for (;;) {
+        if (key_waiting()) return true;
+        const int step = work->step();
+        if (step == kWorkEnds) return false;
+        if (step == kWorkIdle) return true; // read_key waits for the key
+    }
+}
+
+// One key of the view; false when it ends the view.
+bool act_on_key(KeyCode k) {
+    if (work && work->key && work->key(k)) return true;
+    if (key::character(k) == 0x1B) return false;
+    if (key::upper(k) == 0x53 && !search_from_cursor()) return false;
+    if (key::upper(k) == 'W' && !picture_from_view()) return false;
+    const int added = act_on_added_key(k);
+    if (added < 0) return false;
+    if (added == 0) act_on_scan(key::scan(k));
+    return true;
+}
+
+void run_view() {
+    if (!open_view()) return;
+    while (work_until_key()) {
+        if (window_owed) show_window();
+        const KeyCode k = read_key();
+        if (window_owed && key::upper(k) == 'W') draw_window();
+        if (!act_on_key(k)) break;
+    }
+    gfx::closegraph();
+    reset_view();
+}
+
 } // namespace
 
 // Zoomed out, a window may start before first_valid: the samples there are no capture, and the
@@ -164,12 +228,6 @@ void place_cursor() {
     const int c = timing.cursor_index, s = timing.window_start;
     if (c < cursor_first() || c > cursor_limit())
         timing.cursor_index = static_cast<std::int16_t>(std::clamp(s + scale_cursor_offset(timing.scale), cursor_first(), cursor_limit()));
-}
-
-// While keys are typed ahead (a paste, a held key) the window is only owed: the next key would
-// draw over it. It is drawn before the view waits for a key, and before W saves the picture.
-namespace {
-bool window_owed = false;
 }
 
 void show_window() {
@@ -208,7 +266,14 @@ void go_to(int index) {
     show_window();
 }
 
+void hold_timing_work() {
+    if (work && work->hold) work->hold();
+}
+
+const char* timing_work_help() { return work ? work->help : nullptr; }
+
 bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
+    hold_timing_work();
     gfx::closegraph();
     const int r = clamp_index(step(static_cast<std::int16_t>(from)));
     if (int code = enter_graphics(); code != 0) {
@@ -222,6 +287,7 @@ bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from) {
 }
 
 bool through_text_screen(void (*step)()) {
+    hold_timing_work();
     gfx::closegraph();
     step();
     if (int code = enter_graphics(); code != 0) {
@@ -275,34 +341,31 @@ void draw_timing_cursor(std::int16_t window_start, std::int16_t cursor_index, in
     draw_channel_line();
 }
 
-void show_timing() {
-    if (int code = gfx::registerbgidriver(&gfx::cga_driver_image); code < 0) return fail(code);
-    if (int code = enter_graphics(); code != 0) return fail(code);
-    reset_view();
-    read_channel_names();
-    lay_out_rows();
-    timing.window_start = bounded_start(centred_start());
-    const int s = timing.window_start;
-    timing.cursor_index = static_cast<std::int16_t>(
-        s <= kTriggerIndex && kTriggerIndex <= s + span() ? kTriggerIndex : s + scale_cursor_offset(timing.scale));
+void show_timing() { run_view(); }
+
+void show_timing_with(const TimingWork& with) {
+    work = &with;
+    run_view();
+    work = nullptr;
+    note[0] = '\0';
+}
+
+void set_timing_note(const char* text) {
+    std::snprintf(note, sizeof note, "%s", text);
+    if (!gfx::graphics_active()) return;
+    gfx::setwritemode(gfx::kCopyMode);
+    gfx::setfillstyle(gfx::kEmptyFill, 0);
+    gfx::bar(0, kTitleY, gfx::Surface::kWidth - 1, kTitleY + gfx::textheight("M") - 1); // a longer title before
+    draw_title();
+}
+
+void show_new_capture() {
+    timing.window_start = bounded_start(timing.window_start);
     place_cursor();
     show_window();
-    for (;;) {
-        if (window_owed) show_window();
-        const KeyCode k = read_key();
-        if (window_owed && key::upper(k) == 'W') draw_window();
-        if (key::character(k) == 0x1B) {
-            gfx::closegraph();
-            break;
-        }
-        if (key::upper(k) == 0x53 && !search_from_cursor()) break;
-        if (key::upper(k) == 'W' && !picture_from_view()) break;
-        const int added = act_on_added_key(k);
-        if (added < 0) break;
-        if (added == 0) act_on_scan(key::scan(k));
-    }
-    reset_view();
 }
+
+void move_timing_cursor(int index) { go_to(clamp_index(index)); }
 
 // T and 5 do what the keypad's centre does.
 void go_to_trigger() { act_on_scan(key::scan(key::Center)); }

@@ -27,6 +27,11 @@ void step_cursor_to(int index);        // a cursor move inside the window
 void centre_on(int index);             // the window around index (as after a search), the cursor on it
 void go_to(int index);                 // the cursor to index: inside the window it only moves
 void go_to_trigger();                  // as the keypad's centre: the window back around clock 0
+// Before the view leaves the picture for a text screen or a key wait of its own: the work it
+// does between keys (the repeat) puts down what it had going.
+void hold_timing_work();
+// The line F1 adds for the keys of that work; nullptr without one.
+const char* timing_work_help();
 // Leaves graphics for a text-screen step that yields the index to go to, comes back centred on
 // it. False when graphics cannot be entered again (the user has been told).
 bool through_text_screen(std::int16_t (*step)(std::int16_t from), int from);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "analyzer/analyzer_state.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kCellSize = kDecodedTextSize; // the widest column: the ex
 constexpr int kMaxBoxes = kSampleCount;
 
 char entry[kMaxEntry + 1];         // the last stack typed, kept for the next prompt
+char decoded_line[kMaxEntry + 1];  // the line the decode shown came from
 char cells[kSampleCount][kCellSize];
 bool shown = false;
 
@@ -210,6 +212,11 @@ void fill_boxes(const decode::DecodeResult& result, bool filtered, std::string_v
     label_rows(keys, below);
 }
 
+void forget_decode() {
+    shown = false;
+    decoded.row_count = decoded.box_count = 0;
+}
+
 void report_error(const std::string& reason) {
     constexpr int kReasonWidth = kLineWidth - 31; // the message's own words take 31 columns
     char message[kLineWidth + 1];
@@ -217,14 +224,14 @@ void report_error(const std::string& reason) {
     tell(message);
 }
 
-void run_decode(std::string_view stack, std::string_view filter) {
-    show_bottom_line("DECODING...");
-    flush_console();
+// The decode of the buffer into the column and the rows; false with the decoder's error, and
+// what was shown stays.
+bool decode_into_views(std::string_view stack, std::string_view filter, std::string& error) {
     const decode::DecodeResult result = decode::decode(stack, filter, state.samples, bounded_first_valid(),
                                                        bounded_last_valid(), board_config.channel_count, sample_rate_hz());
     if (!result.error.empty()) {
-        report_error(result.error);
-        return;
+        error = result.error;
+        return false;
     }
     const std::string_view top = top_decoder(stack);
     const bool filtered = !filter.empty();
@@ -232,6 +239,14 @@ void run_decode(std::string_view stack, std::string_view filter) {
     fill_cells(result, filtered, top, row);
     fill_boxes(result, filtered, top, row, highest_channel(stack));
     shown = true;
+    return true;
+}
+
+// The line is the stack, optionally followed by " -A " and an annotation filter.
+void split_line(std::string_view line, std::string_view& stack, std::string_view& filter) {
+    const std::size_t a = line.find(" -A ");
+    stack = trimmed(line.substr(0, a));
+    filter = a == std::string_view::npos ? "" : trimmed(line.substr(a + 4));
 }
 
 } // namespace
@@ -244,16 +259,30 @@ void prompt_decode() {
     if (edit_entry()) decode_line(entry);
 }
 
-// The line is the stack, optionally followed by " -A " and an annotation filter.
 void decode_line(std::string_view line) {
     line = trimmed(line);
     if (line.empty()) {
-        shown = false;
-        decoded.row_count = decoded.box_count = 0;
+        forget_decode();
         return;
     }
-    const std::size_t a = line.find(" -A ");
-    run_decode(trimmed(line.substr(0, a)), a == std::string_view::npos ? "" : trimmed(line.substr(a + 4)));
+    std::string_view stack, filter;
+    split_line(line, stack, filter);
+    show_bottom_line("DECODING...");
+    flush_console();
+    std::string error;
+    if (!decode_into_views(stack, filter, error)) {
+        report_error(error);
+        return;
+    }
+    std::snprintf(decoded_line, sizeof decoded_line, "%.*s", static_cast<int>(line.size()), line.data());
+}
+
+void decode_again() {
+    if (!shown) return;
+    std::string_view stack, filter;
+    split_line(decoded_line, stack, filter);
+    std::string error;
+    if (!decode_into_views(stack, filter, error)) forget_decode(); // no annotation of another capture stays
 }
 
 bool decode_column_shown() { return shown; }

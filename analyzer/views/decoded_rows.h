@@ -14,6 +14,9 @@ void prompt_decode();
 // What Enter at the prompt runs: a stack (with " -A " and a filter after it), or an empty line.
 // Errors go to the bottom line of the text screen as at the prompt.
 void decode_line(std::string_view line);
+// A new capture is in the buffer: the decode shown runs again on it, without a word (one that
+// fails on it is removed). Nothing while none is shown.
+void decode_again();
 
 // The listing's column: the annotation starting at the buffer index, or null.
 bool decode_column_shown();

@@ -57,8 +57,9 @@ void show_listing_help() {
 }
 
 // One line per 8-pixel row, as on the text screen, so the lines keep their rows when a
-// terminal shows the surface's texts as characters.
-void show_timing_help() {
+// terminal shows the surface's texts as characters. A line of the work the view does (the
+// repeat's keys) comes last, and the closing line closer to fit.
+void show_timing_help(const char* work_line) {
     gfx::setwritemode(gfx::kCopyMode);
     gfx::cleardevice();
     gfx::settracelayout({}); // no trace rows here: a text fallback shows the lines as they lie
@@ -69,7 +70,11 @@ void show_timing_help() {
         gfx::outtextxy(64, y, line);
         y += 8;
     }
-    gfx::outtextxy(64, y + 16, kAnyKey);
+    if (work_line) {
+        gfx::outtextxy(64, y, work_line);
+        y += 8;
+    }
+    gfx::outtextxy(64, y + (work_line ? 8 : 16), kAnyKey);
     wait_for_any_key();
 }
 

@@ -4,6 +4,8 @@
 namespace jex::analyzer {
 
 void show_listing_help(); // on the text screen; the caller redraws its page
-void show_timing_help();  // on the graphics surface; the caller redraws its window
+// On the graphics surface, with a line for the keys of the work the view does (or none); the
+// caller redraws its window.
+void show_timing_help(const char* work_line = nullptr);
 
 } // namespace jex::analyzer

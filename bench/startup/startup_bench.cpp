@@ -6,47 +6,21 @@
 //   decode module.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "analyzer/capture/capture_format.h"
+#include "bench/whole_process.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/support/fixtures.h"
 
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double run_us(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, &status, 0);
-    const auto end = Clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double, std::micro>(end - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using jex::bench::median;
+using jex::bench::run_process_us;
 
 void BM_JexcapInfoBesideTrue(benchmark::State& state) {
     const std::string capture = (std::filesystem::temp_directory_path() / "startup_bench.cap").string();
@@ -58,8 +32,8 @@ void BM_JexcapInfoBesideTrue(benchmark::State& state) {
     }
     std::vector<double> info, truth;
     for (auto _ : state) {
-        truth.push_back(run_us({"/bin/true"}));
-        info.push_back(run_us({JEXCAP_BINARY, "info", capture}));
+        truth.push_back(run_process_us({"/bin/true"}));
+        info.push_back(run_process_us({JEXCAP_BINARY, "info", capture}));
     }
     std::filesystem::remove(capture);
     state.counters["true_us"] = median(truth);

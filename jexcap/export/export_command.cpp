@@ -7,6 +7,14 @@
 #include "jexcap/output_file.h"
 
 namespace jexcap {
+
+bool export_as(const std::string& format, const CaptureImage& image, const ExportOptions& options, std::string& out,
+               std::string& error) {
+    if (format == "csv") return export_csv(image, options, out, error);
+    if (format == "sr") return export_session(image, options, out, error);
+    return export_vcd(image, options, out, error);
+}
+
 int run_export(const std::string& capture_path, const std::string& output, const std::string& format, bool all,
                int channels) {
     static CaptureImage image;
@@ -17,10 +25,7 @@ int run_export(const std::string& capture_path, const std::string& output, const
     if (range.first > range.last) return bad_input(capture_path + ": the valid range is empty; --all exports the whole buffer");
     const ExportOptions options{range, channels};
     std::string data;
-    bool built = format == "csv"  ? export_csv(image, options, data, error)
-                 : format == "sr" ? export_session(image, options, data, error)
-                                  : export_vcd(image, options, data, error);
-    if (!built) return bad_input(capture_path + ": " + error);
+    if (!export_as(format, image, options, data, error)) return bad_input(capture_path + ": " + error);
     if (!write_output(output, data, error)) return bad_input(error);
     return kExitOk;
 }

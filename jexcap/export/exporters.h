@@ -33,5 +33,8 @@ inline std::int64_t vcd_sample_tick(std::int64_t k, const VcdTimescale& scale) {
 bool export_vcd(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error);
 bool export_csv(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error);
 bool export_session(const CaptureImage& image, const ExportOptions& options, std::string& out, std::string& error);
+// The writer of a format: "csv", "sr", else VCD.
+bool export_as(const std::string& format, const CaptureImage& image, const ExportOptions& options, std::string& out,
+               std::string& error);
 
 } // namespace jexcap

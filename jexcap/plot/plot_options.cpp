@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "jexcap/cli.h"
+#include "jexcap/command_options.h"
 #include "jexcap/messages.h"
 #include "platform/plot/plot.h"
 
@@ -103,12 +104,6 @@ int take_option(std::string_view name, const std::string& value, PlotOptions& o)
 
 constexpr std::string_view kValued[] = {"-o", "--output", "--format", "--from", "--to", "--channels", "--width", "--title", "-P", "-A"};
 
-bool takes_value(std::string_view name) {
-    for (std::string_view v : kValued)
-        if (v == name) return true;
-    return false;
-}
-
 int finish(PlotOptions& o, const std::vector<std::string>& positional) {
     if (positional.size() != 1) return usage("plot takes one capture file");
     o.capture = positional.front();
@@ -152,28 +147,13 @@ bool parse_channel_list(const std::string& text, std::vector<int>& channels, std
 }
 
 int parse_plot_options(int argc, char** argv, PlotOptions& o) {
+    const CommandOptions command{kPlotHelp,
+                                 {std::begin(kValued), std::end(kValued)},
+                                 {},
+                                 [&o](std::string_view name, const std::string& value) { return take_option(name, value, o); },
+                                 usage};
     std::vector<std::string> positional;
-    bool options_end = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (options_end || arg.size() < 2 || arg.front() != '-') {
-            positional.emplace_back(arg);
-        } else if (arg == "--") {
-            options_end = true;
-        } else if (arg == "-h" || arg == "--help") {
-            std::fputs(kPlotHelp, stdout);
-            return kExitOk;
-        } else {
-            const std::size_t eq = arg.find('=');
-            const std::string_view name = arg.substr(0, eq);
-            if (!takes_value(name)) return usage("unknown option '" + std::string(arg) + "'");
-            std::string value;
-            if (eq != std::string_view::npos) value = std::string(arg.substr(eq + 1));
-            else if (i + 1 < argc) value = argv[++i];
-            else return usage(std::string(name) + " needs a value");
-            if (int status = take_option(name, value, o); status >= 0) return status;
-        }
-    }
+    if (int status = parse_command_options(argc, argv, command, positional); status >= 0) return status;
     return finish(o, positional);
 }
 

@@ -65,9 +65,9 @@ TEST_F(MainMenuTest, F2TogglesBetweenOneAndTwoClocks) {
 
 TEST_F(MainMenuTest, KeysOutsideTheTableOnlyRedrawTheMenu) {
     dir.write_file(kConfigFileName, "390\n1\n40.0\n16\n");
-    run({key::F8, key::Esc, key::Enter, key::from_char('a'), key::from_char('Q'), key::shift_function(2),
+    run({key::Esc, key::Enter, key::from_char('a'), key::from_char('Q'), key::shift_function(2),
          key::ctrl_function(1), key::alt_function(10), key::shift_function(10), key::Home, 0x8500 /* F11 */});
-    ASSERT_EQ(screens.size(), 12u);
+    ASSERT_EQ(screens.size(), 11u);
     for (const auto& s : screens) EXPECT_EQ(s, screens[0]);
     EXPECT_EQ(state.trigger_clocks, 1);
 }

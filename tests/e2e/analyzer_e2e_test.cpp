@@ -32,7 +32,7 @@ const MenuRow kMenuRows[] = {
     {10, kIndent + "F5  - state"},
     {11, kIndent + "F6  - timing"},
     {12, kIndent + "F7  - file"},
-    {13, ""},
+    {13, kIndent + "F8  - repeat"},
     {14, kIndent + "F9  - INFO"},
     {15, ""},
     {16, kIndent + "F10 - exit"},
@@ -84,11 +84,11 @@ TEST_F(AnalyzerE2eTest, F2TogglesAndOtherKeysOnlyRedraw) {
 
     term.function_key(2);
     ASSERT_TRUE(term.wait_for_row(7, two)) << term.text();
-    // Modified F2s, F8, Esc and letters are other keys: the next plain F2 must bring back 1.
+    // Modified F2s, F12, Esc and letters are other keys: the next plain F2 must bring back 1.
     term.function_key(2, VTERM_MOD_SHIFT);
     term.function_key(2, VTERM_MOD_CTRL);
     term.function_key(2, VTERM_MOD_ALT);
-    term.function_key(8);
+    term.function_key(12);
     term.key(VTERM_KEY_ESCAPE);
     term.type("x");
     term.function_key(2);

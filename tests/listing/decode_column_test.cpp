@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analyzer/listing/state_listing.h"
+#include "analyzer/views/decoded_rows.h"
 #include "platform/decode/decode.h"
 #include "platform/simboard/simboard.h"
 #include "tests/listing/listing_fixture.h"
@@ -135,6 +136,38 @@ TEST_F(DecodeColumnTest, ErrorsAreShownAndTheListingStaysAsItWas) {
         EXPECT_EQ(row(screens[screens.size() - 2], 24), c.message) << c.line;
         EXPECT_EQ(screens.back(), screens.front()) << c.line << ": the page is drawn again unchanged";
     }
+}
+
+// A new capture (F4, a load, each run of the repeat) is decoded again with the stack shown, so
+// no annotation of the capture before stays; one the stack fails on loses the column, quietly.
+TEST_F(DecodeColumnTest, ANewCaptureIsDecodedAgainWithTheStackShown) {
+    if (!decode::decoding_built_in()) GTEST_SKIP() << "built without libsigrokdecode";
+    push_decode("spi:clk=D5:mosi=D6:cs=D7");
+    console.push_key(key::Esc);
+    analyzer::show_state_listing();
+    const int first = analyzer::next_column_annotation(0, true);
+    ASSERT_GT(first, 0);
+    ASSERT_STREQ(analyzer::decode_column_text(first), "9F");
+    // One burst later (64 us): the bursts start where they did, the next command first.
+    for (std::size_t i = 0; i < state.samples.size(); ++i) state.samples[i] = simboard::signal_inputs(i * 200 + 64000, 16);
+    analyzer::decode_again();
+    EXPECT_EQ(analyzer::next_column_annotation(0, true), first);
+    EXPECT_STREQ(analyzer::decode_column_text(first), "03");
+    fill_samples(0x0000); // no burst at all
+    analyzer::decode_again();
+    EXPECT_EQ(analyzer::next_column_annotation(0, true), -1);
+    EXPECT_TRUE(analyzer::decode_column_shown());
+    state.clock_code = 1; // an external clock: the SPI decoder does without a rate, the UART not
+    push_decode("uart:rx=D4:baudrate=115200");
+    console.type("x");
+    console.push_key(key::Esc);
+    state.clock_code = 5;
+    analyzer::show_state_listing();
+    state.clock_code = 1;
+    const std::size_t keys = console.keys_left();
+    analyzer::decode_again();
+    EXPECT_FALSE(analyzer::decode_column_shown()) << "the column goes rather than show another capture's";
+    EXPECT_EQ(console.keys_left(), keys) << "no message waits for a key";
 }
 
 TEST_F(DecodeColumnTest, WithoutTheLibraryDSaysSo) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The analyzer's timing view in real terminals under Xvfb: xterm (sixel, default bitmap font and a
-# large font) and kitty (software GL). Screenshots go to $OUT (PNG to look at, PGM to measure);
+# large font) and kitty (software GL), opened with F6 and repeating with F8. Screenshots go to $OUT (PNG to look at, PGM to measure);
 # check_shot.py measures them. Usage: shoot.sh ANALYZER OUTDIR
 set -euo pipefail
 analyzer=$(realpath "$1")
@@ -92,6 +92,14 @@ run_terminal() { # name terminal-command...
     keys "$id" Escape
     settle
     capture "$name-menu" "$id" text
+    # The repeat (F8, no channel watched): the view drawn again for every capture, at the fit.
+    keys "$id" F8
+    settle 0.5
+    keys "$id" Return
+    settle
+    capture "$name-repeat" "$id" picture expect
+    keys "$id" Escape
+    settle
     keys "$id" F10
     settle 0.5
     kill "$pid" 2>/dev/null || true
