@@ -21,6 +21,7 @@
 #ifdef JEXCAP_HAVE_LIBZIP
 #include <zip.h>
 
+#include "bench/whole_process.h"
 #include "tests/jexcap/session_fixtures.h"
 
 namespace {
@@ -104,33 +105,11 @@ const std::string& shared_session() {
     return path;
 }
 
-// Runs argv with its output thrown away; the wall time in seconds, and the child's max RSS.
-double run_child(const std::vector<std::string>& args, long& max_rss_kb, int& status) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int raw = 0;
-    rusage usage{};
-    ::wait4(child, &raw, 0, &usage);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    max_rss_kb = usage.ru_maxrss;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void run_benchmark(benchmark::State& state, const std::string& file, const std::vector<std::string>& args, int expected_status) {
     long rss = 0;
     int status = 0;
     for (auto _ : state) {
-        state.SetIterationTime(run_child(args, rss, status));
+        state.SetIterationTime(jex::bench::run_child(args, rss, status));
         if (status != expected_status) state.SkipWithError("the command did not end as expected");
     }
     state.counters["max_rss_MiB"] = static_cast<double>(rss) / 1024.0;
