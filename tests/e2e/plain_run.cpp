@@ -1,6 +1,8 @@
 // A program run on pipes instead of a terminal.
 #include <cerrno>
 #include <csignal>
+#include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +24,10 @@ void read_available(int fd, std::string& into, bool& open) {
 } // namespace
 
 PlainRun run_without_terminal(const std::string& program, const std::string& directory, std::string_view input,
-                              std::chrono::milliseconds timeout) {
+                              std::chrono::milliseconds timeout, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     PlainRun run;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
@@ -33,7 +38,7 @@ PlainRun run_without_terminal(const std::string& program, const std::string& dir
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
         if (chdir(directory.c_str()) != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     ::close(in[0]);
@@ -64,6 +69,16 @@ PlainRun run_without_terminal(const std::string& program, const std::string& dir
     }
     waitpid(pid, &raw, 0);
     return run;
+}
+
+PlainRun run_words(const std::string& command_line, std::chrono::milliseconds timeout) {
+    std::vector<std::string> words;
+    std::istringstream in(command_line);
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.empty()) return {};
+    const std::string program = words.front();
+    words.erase(words.begin());
+    return run_without_terminal(program, ".", {}, timeout, words);
 }
 
 } // namespace jex::e2e

@@ -140,6 +140,10 @@ struct PlainRun {
     std::string err;
 };
 PlainRun run_without_terminal(const std::string& program, const std::string& directory,
-                              std::string_view input = {}, std::chrono::milliseconds timeout = kDefaultTimeout);
+                              std::string_view input = {}, std::chrono::milliseconds timeout = kDefaultTimeout,
+                              const std::vector<std::string>& args = {});
+// A command line of words split at blanks (no quoting: the program, then its arguments), run
+// as run_without_terminal runs a program, in the current folder, with nothing on its input.
+PlainRun run_words(const std::string& command_line, std::chrono::milliseconds timeout = kDefaultTimeout);
 
 } // namespace jex::e2e

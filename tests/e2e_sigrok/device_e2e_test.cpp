@@ -1,9 +1,6 @@
 // The built programs with the device options, as a user runs them: --scan and --help on pipes,
 // the analyzer on the demo driver and on a driver that finds nothing under a real pty, the
 // diagnostics refusing a device, and an install without the device module.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,11 +19,6 @@ using jex::e2e::TerminalSession;
 
 const std::string kIndent(24, ' ');
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 std::string slurp(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -34,11 +26,9 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-// Without a terminal: stdin from /dev/null, stdout and stderr kept.
-Outcome run(const std::string& command) {
-    const int raw = std::system((command + " </dev/null >run.out 2>run.err").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
-}
+using Outcome = jex::e2e::PlainRun;
+// Without a terminal: nothing on the input, the output and errors kept.
+Outcome run(const std::string& command) { return jex::e2e::run_words(command); }
 
 // The process's mapped files, to see which libraries it loaded.
 std::string maps_of(int pid) { return slurp("/proc/" + std::to_string(pid) + "/maps"); }

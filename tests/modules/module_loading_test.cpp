@@ -1,12 +1,8 @@
 // The decode, plot and zip modules are opened on first use; where one is missing or does not open,
 // the programs say so in one line and carry on, as a build without the library does.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,22 +37,8 @@ private:
     fs::path root_;
 };
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Outcome run(const std::string& command) {
-    const int raw = std::system((command + " >run.out 2>run.err").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp("run.out"), slurp("run.err")};
-}
+using Outcome = jex::e2e::PlainRun;
+Outcome run(const std::string& command) { return jex::e2e::run_words(command); }
 
 // A copy beside the modules finds them from its own folder, as an installed program does.
 TEST(InstalledModules, FoundFromTheProgramsOwnFolder) {
